@@ -33,11 +33,8 @@ QtHost::QtHost()
     wakeUp_.setTimerType(Qt::PreciseTimer);
     connect(&wakeUp_, &QTimer::timeout, this, [this] { timers_.DeliverDue(); });
     audioIdle_.setSingleShot(true);
-    // The chime is decoded once the window is up, so its first bell is prompt.
-    QTimer::singleShot(1000, this, [this] {
-        player_.Prepare(res::ChimeWave());
-        ReleaseAudioWhenDone();
-    });
+    // The sound server is reached once the window is up, so the first bell is prompt.
+    QTimer::singleShot(1000, this, [this] { player_.Prepare(); });
     connect(&audioIdle_, &QTimer::timeout, this, [this] {
         if (player_.Remaining().count() > 0) {
             ReleaseAudioWhenDone();
@@ -172,11 +169,17 @@ int QtHost::MessageBox(const platform::MessageBoxRequest& request) {
 }
 
 bool QtHost::PlaySound(const platform::SoundRequest& request) {
-    const bool started = request.source == platform::SoundRequest::Source::File
-                             ? player_.PlayFile(platform::ResolvePath(request.fileName))
-                             : player_.PlayWave(res::ChimeWave());
+    audio::PlayResult result = audio::PlayResult::Unplayable;
+    if (request.source == platform::SoundRequest::Source::File) {
+        result = player_.PlayFile(platform::ResolvePath(request.fileName));
+    }
+    // A file that is there but cannot be played rings the chime, as Windows
+    // rings its default sound there, rather than silence.
+    if (result == audio::PlayResult::Unplayable) {
+        result = player_.PlayWave(res::ChimeWave());
+    }
     ReleaseAudioWhenDone();
-    return started;
+    return result == audio::PlayResult::Playing;
 }
 
 void QtHost::ReleaseAudioWhenDone() {

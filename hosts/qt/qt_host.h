@@ -9,7 +9,7 @@
 #include <map>
 #include <vector>
 
-#include "hosts/audio/sdl_player.h"
+#include "hosts/audio/pulse_player.h"
 #include "platform/host.h"
 #include "platform/timer_queue.h"
 
@@ -57,7 +57,7 @@ class QtHost : public QObject, public platform::Host {
     void ReleaseAudioWhenDone();
 
     QElapsedTimer clock_;
-    audio::SdlPlayer player_;
+    audio::PulsePlayer player_;
     QTimer audioIdle_;
     QTimer wakeUp_;
     platform::WakeUpTimers timers_;

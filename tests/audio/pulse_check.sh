@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
-# Plays the chime through a real PulseAudio server with a null sink, records
-# the sink's monitor and checks that the bell was heard: play_probe PATH
+# The real player through a real PulseAudio server with a null sink, recorded
+# from the sink's monitor:
+#   pulse_check.sh PLAY_PROBE TONE_GAPS PLAYER_TESTS
+# Pure tones in several WAVE layouts must arrive without a dropout or click
+# and at their full length, judged against paplay of the same file recorded
+# the same way (a recording whose control is not clean is made again); a new
+# sound cuts the one playing; the chime is heard; then the player's own tests
+# run against this server.
 set -euo pipefail
-probe=$1
+probe=$1 gaps=$2 player_tests=$3
 work=$(mktemp -d)
 export XDG_RUNTIME_DIR=$work/runtime PULSE_RUNTIME_PATH=$work/runtime/pulse HOME=$work
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
@@ -20,16 +26,75 @@ for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
 pactl set-default-sink bells
 sleep 1  # a fresh server's monitor records nothing for a moment
 
-parec --latency-msec=20 -d bells.monitor --format=s16le --rate=48000 --channels=1 >"$work/heard.raw" &
-rec=$!
-sleep 0.3
-SDL_AUDIODRIVER=pulseaudio "$probe" chime 1500
-sleep 0.3
-kill -INT "$rec"; wait "$rec" 2>/dev/null || true
-rec=
+cd "$work"
+# Dither off: it would be noise on the tone.
+sox -D -n -r 22050 -b 16 -c 1 tone16.wav synth 3 sine 440 vol 0.5
+sox -D -n -r 11025 -b 8 -c 2 tone8.wav synth 3 sine 440 vol 0.5
+sox -D -n -r 44100 -b 16 -c 2 tone44.wav synth 3 sine 440 vol 0.5
+sox -D -n -r 48000 -b 16 -c 1 soft.wav synth 3 sine 440 vol 0.125
 
-stats=$(sox -t raw -r 48000 -e signed -b 16 -c 1 "$work/heard.raw" -n stat 2>&1)
-rms=$(awk '/RMS +amplitude/ {print $3}' <<<"$stats")
-echo "recorded RMS amplitude: $rms"
-awk -v r="$rms" 'BEGIN { exit !(r > 0.02) }' || { echo "the bell was not heard"; exit 1; }
-echo "the bell was heard through PulseAudio"
+# record FILE COMMAND...: the monitor from before COMMAND starts until 0.3 s after it ends.
+record() {
+    local out=$1
+    shift
+    parec --latency-msec=20 -d bells.monitor --format=s16le --rate=48000 --channels=1 >"$out" &
+    rec=$!
+    # parec may be slow to start on a loaded machine: wait for its first samples.
+    for _ in $(seq 100); do [ "$(stat -c %s "$out")" -ge 9600 ] && break; sleep 0.05; done
+    "$@" >/dev/null
+    sleep 0.3
+    kill -INT "$rec"
+    wait "$rec" 2>/dev/null || true
+    rec=
+}
+
+failed=0
+for tone in tone16 tone8 tone44; do
+    for attempt in 1 2 3 4 5; do
+        record control.raw paplay "$tone.wav"
+        if ! control=$("$gaps" control.raw 48000 440); then
+            echo "$tone: paplay's recording is not clean, recording again ($control)"
+            continue
+        fi
+        length=$(awk '/^faults/ {print $4}' <<<"$control")
+        record heard.raw "$probe" 3300 "$tone.wav"
+        if heard=$("$gaps" heard.raw 48000 440 "$length"); then
+            echo "$tone: clean, as paplay (${heard%%$'\n'*})"
+        else
+            echo "$tone: DROPOUTS OR CLICKS where paplay had none"
+            echo "$heard"
+            failed=1
+        fi
+        break
+    done
+    if [ "$attempt" = 5 ] && [ -z "${heard:-}" ]; then
+        echo "$tone: no clean recording of paplay in five tries; nothing can be judged"
+        failed=1
+    fi
+    heard=
+done
+
+# A second sound cuts the first: 1 s of the loud tone, then all 3 s of the soft one.
+record cut.raw "$probe" 1000 tone16.wav 3300 soft.wav
+python3 - cut.raw <<'PY' || failed=1
+import math, struct, sys
+data = open(sys.argv[1], 'rb').read()
+x = struct.unpack('<%dh' % (len(data) // 2), data[:len(data) // 2 * 2])
+start = next(i for i, v in enumerate(x) if abs(v) > 1000)
+def level(a, b):
+    part = x[start + int(a * 48000):start + int(b * 48000)]
+    return math.sqrt(sum(v * v for v in part) / max(len(part), 1)) / 32767
+first, second, after = level(0.1, 0.9), level(1.2, 3.8), level(4.2, 4.5)
+print("cut: first sound %.3f, second %.3f, then %.3f" % (first, second, after))
+ok = abs(first - 0.5 / math.sqrt(2)) < 0.03 and abs(second - 0.125 / math.sqrt(2)) < 0.01 and after < 0.005
+print("cut:", "the first sound stopped and the second played on" if ok else "FAILED")
+sys.exit(0 if ok else 1)
+PY
+
+record chime.raw "$probe" 1500 chime
+rms=$(sox -t raw -r 48000 -e signed -b 16 -c 1 chime.raw -n stat 2>&1 | awk '/RMS +amplitude/ {print $3}')
+echo "chime: recorded RMS amplitude $rms"
+awk -v r="$rms" 'BEGIN { exit !(r > 0.02) }' || { echo "chime: NOT HEARD"; failed=1; }
+
+SOUNDS=$work "$player_tests" || failed=1
+exit $failed

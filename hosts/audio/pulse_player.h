@@ -1,0 +1,60 @@
+// Plays one sound at a time through the desktop's sound server (PulseAudio,
+// or PipeWire's PulseAudio service), from the client library's own thread.
+// Each sound gets a fresh stream in its own format, so every sound starts
+// the same way (the end bell's strikes keep their spacing) and the server
+// resamples. Starting a sound stops the one playing. Failures are silent; the
+// next sound connects again, so sound comes back when a server appears.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+
+#include "hosts/audio/wave_source.h"
+
+struct pa_threaded_mainloop;
+struct pa_context;
+
+namespace audio {
+
+enum class PlayResult {
+    Playing,
+    Unplayable,  // not a sound this player can read
+    NoOutput,    // no sound server took it
+};
+
+class PulsePlayer {
+  public:
+    PulsePlayer();
+    ~PulsePlayer();
+    PulsePlayer(const PulsePlayer&) = delete;
+    PulsePlayer& operator=(const PulsePlayer&) = delete;
+
+    PlayResult PlayFile(const std::filesystem::path& path);
+    // A whole WAVE file in memory; the bytes must outlive the player.
+    PlayResult PlayWave(std::span<const std::uint8_t> wave);
+    // Connects to the sound server ahead of the first bell, so it is prompt.
+    void Prepare();
+    // Stops any sound and lets the server go.
+    void Stop();
+
+    // How long the sound now playing has still to run (0 when none). The
+    // owner calls CloseIfIdle about then, so an idle program holds no stream.
+    std::chrono::milliseconds Remaining() const;
+    void CloseIfIdle();
+
+  private:
+    struct Playback;
+    PlayResult Play(std::unique_ptr<WaveSource> source);
+    bool Connect();  // with the main loop locked
+    void EndPlayback();
+    void Disconnect();
+
+    pa_threaded_mainloop* loop_ = nullptr;
+    pa_context* context_ = nullptr;
+    std::unique_ptr<Playback> playback_;
+};
+
+}  // namespace audio
