@@ -252,13 +252,13 @@ int Win32Host::MessageBox(const platform::MessageBoxRequest& request) {
 }
 
 bool Win32Host::PlaySound(const platform::SoundRequest& request) {
-    // A new sound stops the one playing.
+    // A new sound stops the one playing. No SND_NODEFAULT: a file that
+    // cannot be played rings the system's default sound, not silence.
     if (request.source == platform::SoundRequest::Source::File) {
         const std::wstring path = platform::ResolvePath(request.fileName).wstring();
-        return ::PlaySoundW(path.c_str(), nullptr, SND_FILENAME | SND_ASYNC | SND_NODEFAULT) != 0;
+        return ::PlaySoundW(path.c_str(), nullptr, SND_FILENAME | SND_ASYNC) != 0;
     }
-    return ::PlaySoundW(MAKEINTRESOURCEW(IDR_CHIME), instance_,
-                        SND_RESOURCE | SND_ASYNC | SND_NODEFAULT) != 0;
+    return ::PlaySoundW(MAKEINTRESOURCEW(IDR_CHIME), instance_, SND_RESOURCE | SND_ASYNC) != 0;
 }
 
 void Win32Host::OpenDocument(const std::string& target) {
