@@ -45,7 +45,7 @@ def run(*cmd, **kw):
 
 # --- The desktop: a virtual display and a sound server ------------------------------
 
-SINKS = ["idle", "busy", "test", "clock"] + ["med%d" % i for i in range(RUNS)]
+SINKS = ["idle", "busy", "test", "clock", "tone"] + ["med%d" % i for i in range(RUNS)]
 
 
 def start_desktop():
@@ -100,6 +100,15 @@ class Recording:
         self.proc.wait()
         self.reader.join()
 
+    def samples_between(self, start, end):
+        """The samples that arrived between two wall-clock times, as raw bytes."""
+        out = bytearray()
+        for arrived, data in self.chunks:
+            # A chunk's samples end when it arrives.
+            if start <= arrived - len(data) / 2 / RATE and arrived <= end:
+                out += data
+        return bytes(out)
+
     def onsets(self):
         """Wall-clock times at which a sound starts: the level of 5 ms of sound
         jumps well above what it was a moment before."""
@@ -138,7 +147,8 @@ class Recording:
 def settings(folder, **kw):
     """A settings file: custom meditation time, list positions, options."""
     name = lambda t: bytes([len(t)]) + t.encode()
-    data = struct.pack("<H5i6i", 3, kw.get("rem_pos", 3), 0, kw.get("med_pos", 4), 0,
+    data = struct.pack("<H5i6i", 3, kw.get("rem_pos", 3), 0, kw.get("med_pos", 4),
+                       kw.get("med_sound", 0),
                        kw.get("delay_pos", 1), kw.get("auto_start", 0), kw.get("custom_med", 25),
                        3, 0, kw.get("clock_bells", 0), 0)
     data += name("Internal Chime") * 3 + struct.pack("<ii", 30, 1) + b"\0\0" * 3
@@ -305,11 +315,12 @@ def meditations():
         runs.append((p, rec, clicked))
         time.sleep(7)  # apart, so their bells do not fall together
     time.sleep(130)
-    lags, ends, first, second = [], [], [], []
+    lags, ends, first, second, counts = [], [], [], [], []
     for p, rec, clicked in runs:
         rec.stop()
         stop(p)
         on = rec.onsets()
+        counts.append(len(on))
         if len(on) != 4:
             log("a meditation rang %d bells" % len(on))
             continue
@@ -317,7 +328,7 @@ def meditations():
         ends.append((on[1] - (clicked + 125)) * 1000)
         first.append(on[2] - on[1])
         second.append(on[3] - on[2])
-    results["selvantora"].update(start_bell_lag_ms=lags, end_bell_lag_ms=ends,
+    results["selvantora"].update(meditation_onsets=counts, start_bell_lag_ms=lags, end_bell_lag_ms=ends,
                                  strike_gap1_s=first, strike_gap2_s=second)
     log("meditation bells: lags %s ms, end %s ms, gaps %s / %s" % (lags, ends, first, second))
 
@@ -372,6 +383,63 @@ def sound_start():
     log("sound start lags: %s" % ["%.0f" % x for x in lags])
 
 
+TONE_GAPS = os.path.join(work, "tone_gaps")
+
+
+def faults_in(data):
+    """Dropouts and clicks in a recording of the 440 Hz tone (tests/audio/tone_gaps)."""
+    path = os.path.join(work, "tone.raw")
+    with open(path, "wb") as f:
+        f.write(data)
+    r = run(TONE_GAPS, path, str(RATE), "440")
+    words = r.stdout.split()
+    return int(words[1]) if len(words) > 1 and words[0] == "faults" else None
+
+
+def dropouts():
+    """A 3-second 440 Hz tone played ten times by the meditation's Test Sound
+    and ten times by paplay, on an idle machine and with both cores busy:
+    dropouts and clicks per minute of sound."""
+    run("c++", "-O2", "-std=c++20", "-o", TONE_GAPS, os.path.join(TOP, "tests/audio/tone_gaps.cpp"))
+    folder = tempfile.mkdtemp(dir=work)
+    tone = os.path.join(folder, "tone.wav")
+    run("sox", "-D", "-n", "-r", "22050", "-b", "16", "-c", "1", tone, "synth", "3", "sine", "440",
+        "vol", "0.5")
+    settings(folder, med_sound=2)  # Internal Chime, Random Soundfile, tone.wav
+    p, _, _ = launch([PROGRAM], sink="tone", folder=folder)
+    window, _ = window_of(p.pid)
+    keys(window, "Tab", "Tab", "Tab")  # the meditation's Test Sound
+    for load in ("idle", "loaded"):
+        burners = []
+        if load == "loaded":
+            burners = [subprocess.Popen(["sh", "-c", "while :; do :; done"]) for _ in range(2)]
+        for who in ("selvantora", "paplay"):
+            rec = Recording("tone")
+            time.sleep(0.5)
+            plays = []
+            for _ in range(10):
+                started = time.time()
+                if who == "paplay":
+                    run("paplay", "-d", "tone", tone)
+                else:
+                    run("xdotool", "key", "space")
+                    time.sleep(3.6)
+                plays.append(started)
+                time.sleep(0.4)
+            time.sleep(0.5)
+            rec.stop()
+            faults = [faults_in(rec.samples_between(t - 0.3, t + 3.9)) for t in plays]
+            counted = [f for f in faults if f is not None]
+            results.setdefault(who, {})["dropouts_%s" % load] = faults
+            per_min = sum(counted) / (len(counted) * 3 / 60) if counted else float("nan")
+            results[who]["dropouts_per_min_%s" % load] = per_min
+            log("%s, %s: faults per play %s" % (who, load, faults))
+        for b in burners:
+            b.kill()
+            b.wait()
+    stop(p)
+
+
 PEERS = {
     "gnome-clocks": ["dbus-run-session", "--", "gnome-clocks"],
     "kteatime": ["dbus-run-session", "--", "kteatime"],
@@ -414,6 +482,19 @@ def table():
                  % (median(busy.get("cpu_ms_per_min", [])), " — |" * len(PEERS)))
     lines.append("| wake-ups per second, the same | %.1f |%s |  |"
                  % (median(busy.get("wakeups_per_s", [])), " — |" * len(PEERS)))
+    control = results.get("paplay", {})
+    for load in ("idle", "loaded"):
+        key = "dropouts_per_min_%s" % load
+        heard = ours.get("dropouts_%s" % load, [])
+        lines.append("| dropouts and clicks per minute of sound, %s (%d of %d plays heard) |"
+                     " %.1f (paplay %.1f) |%s | 0 |"
+                     % ("idle" if load == "idle" else "both cores busy",
+                        len([f for f in heard if f is not None]), len(heard),
+                        ours.get(key, float("nan")), control.get(key, float("nan")),
+                        " — |" * len(PEERS)))
+    rung = ours.get("meditation_onsets", [])
+    lines.append("| meditations that rang exactly 4 bells | %d of %d |%s |  all |"
+                 % (rung.count(4), len(rung), " — |" * len(PEERS)))
     for label, key, unit, nominal in [
             ("start bell lag (ms)", "start_bell_lag_ms", "50", 0),
             ("end bell lag (ms)", "end_bell_lag_ms", "50", 0),
@@ -445,6 +526,7 @@ def main():
     if shutil.which("gnome-clocks"):
         startup("gnome-clocks", PEERS["gnome-clocks"])
     sound_start()
+    dropouts()
     clock_bells()
     meditations()
     for t in background:

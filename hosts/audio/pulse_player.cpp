@@ -3,7 +3,6 @@
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace audio {
 
@@ -15,14 +14,7 @@ using std::chrono::milliseconds;
 // How much sound the server keeps ahead of what is heard. Long enough that a
 // busy machine never lets it run dry; a cut drops the whole stream, so it
 // does not delay the next sound.
-milliseconds BufferLength() {
-    static const milliseconds length = [] {
-        const char* text = std::getenv("SELVANTORA_AUDIO_BUFFER_MS");
-        const int ms = text != nullptr ? std::atoi(text) : 0;
-        return milliseconds(ms > 0 ? ms : 200);
-    }();
-    return length;
-}
+constexpr milliseconds kBufferLength{200};
 
 constexpr pa_usec_t kConnectTimeout = 2 * PA_USEC_PER_SEC;
 constexpr pa_usec_t kStreamTimeout = 1 * PA_USEC_PER_SEC;
@@ -108,7 +100,7 @@ struct PulsePlayer::Playback {
 
     void Finish() {
         allWritten = true;
-        heardBy = Clock::now() + 2 * BufferLength();
+        heardBy = Clock::now() + 2 * kBufferLength;
         // A sound shorter than the start threshold starts now.
         if (pa_operation* op = pa_stream_trigger(stream, nullptr, nullptr)) {
             pa_operation_unref(op);
@@ -124,7 +116,7 @@ struct PulsePlayer::Playback {
                             std::chrono::duration_cast<milliseconds>(heardBy - Clock::now()));
         }
         return milliseconds(static_cast<long long>(source->RemainingBytes() / bytesPerMs)) +
-               2 * BufferLength();
+               2 * kBufferLength;
     }
 };
 
@@ -198,7 +190,7 @@ PlayResult PulsePlayer::Play(std::unique_ptr<WaveSource> source) {
     pa_buffer_attr attr;
     attr.maxlength = static_cast<std::uint32_t>(-1);
     attr.tlength = static_cast<std::uint32_t>(
-        pa_usec_to_bytes(static_cast<pa_usec_t>(BufferLength().count()) * PA_USEC_PER_MSEC, &spec));
+        pa_usec_to_bytes(static_cast<pa_usec_t>(kBufferLength.count()) * PA_USEC_PER_MSEC, &spec));
     attr.prebuf = static_cast<std::uint32_t>(-1);
     attr.minreq = static_cast<std::uint32_t>(-1);
     attr.fragsize = static_cast<std::uint32_t>(-1);
