@@ -423,9 +423,9 @@ def dropouts():
                     run("paplay", "-d", "tone", tone)
                 else:
                     run("xdotool", "key", "space")
-                    time.sleep(3.6)
                 plays.append(started)
-                time.sleep(0.4)
+                # Four seconds apart, so no recording holds two plays.
+                time.sleep(max(0, started + 4.0 - time.time()))
             time.sleep(0.5)
             rec.stop()
             faults = [faults_in(rec.samples_between(t - 0.3, t + 3.9)) for t in plays]
