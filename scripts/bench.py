@@ -100,14 +100,23 @@ class Recording:
         self.proc.wait()
         self.reader.join()
 
-    def samples_between(self, start, end):
-        """The samples that arrived between two wall-clock times, as raw bytes."""
-        out = bytearray()
-        for arrived, data in self.chunks:
-            # A chunk's samples end when it arrives.
-            if start <= arrived - len(data) / 2 / RATE and arrived <= end:
-                out += data
-        return bytes(out)
+    def plays(self, count):
+        """The recording cut into the sounds it holds, by their samples rather
+        than by arrival times (a monitor's first pieces can arrive in a burst):
+        each from 0.2 s before its first loud sample after a quarter second of quiet, up to the next one. None
+        for each sound expected but not found."""
+        data = b"".join(d for _, d in self.chunks)
+        x = struct.unpack("<%dh" % (len(data) // 2), data[:len(data) // 2 * 2])
+        starts, quiet = [], RATE
+        for i, v in enumerate(x):
+            if abs(v) > 1000 and quiet >= RATE // 4:
+                starts.append(i)
+            quiet = 0 if abs(v) > 300 else quiet + 1
+        pieces = []
+        for k, start in enumerate(starts):
+            end = starts[k + 1] - RATE // 5 if k + 1 < len(starts) else len(x)
+            pieces.append(data[max(0, start - RATE // 5) * 2:end * 2])
+        return (pieces + [None] * count)[:count]
 
     def onsets(self):
         """Wall-clock times at which a sound starts: the level of 5 ms of sound
@@ -388,6 +397,8 @@ TONE_GAPS = os.path.join(work, "tone_gaps")
 
 def faults_in(data):
     """Dropouts and clicks in a recording of the 440 Hz tone (tests/audio/tone_gaps)."""
+    if data is None:
+        return None
     path = os.path.join(work, "tone.raw")
     with open(path, "wb") as f:
         f.write(data)
@@ -397,7 +408,7 @@ def faults_in(data):
 
 
 def dropouts():
-    """A 3-second 440 Hz tone played ten times by the meditation's Test Sound
+    """A 3-second 440 Hz tone played ten times, 5 s apart, by the meditation's Test Sound
     and ten times by paplay, on an idle machine and with both cores busy:
     dropouts and clicks per minute of sound."""
     run("c++", "-O2", "-std=c++20", "-o", TONE_GAPS, os.path.join(TOP, "tests/audio/tone_gaps.cpp"))
@@ -424,11 +435,11 @@ def dropouts():
                 else:
                     run("xdotool", "key", "space")
                 plays.append(started)
-                # Four seconds apart, so no recording holds two plays.
-                time.sleep(max(0, started + 4.0 - time.time()))
+                # Five seconds apart, so plays stay apart on a loaded machine.
+                time.sleep(max(0, started + 5.0 - time.time()))
             time.sleep(0.5)
             rec.stop()
-            faults = [faults_in(rec.samples_between(t - 0.3, t + 3.9)) for t in plays]
+            faults = [faults_in(piece) for piece in rec.plays(len(plays))]
             counted = [f for f in faults if f is not None]
             results.setdefault(who, {})["dropouts_%s" % load] = faults
             per_min = sum(counted) / (len(counted) * 3 / 60) if counted else float("nan")
@@ -556,8 +567,19 @@ if sys.argv[1:] == ["--table"]:
     shutil.rmtree(work, ignore_errors=True)
     sys.exit(0)
 
+def dropouts_only():
+    start_desktop()
+    dropouts()
+    for who in ("selvantora", "paplay"):
+        print("%s: dropouts and clicks per minute of sound, idle %.1f, both cores busy %.1f"
+              % (who, results[who]["dropouts_per_min_idle"], results[who]["dropouts_per_min_loaded"]))
+
+
 try:
-    main()
+    if sys.argv[1:] == ["--dropouts"]:
+        dropouts_only()  # that figure alone, in about three minutes
+    else:
+        main()
 finally:
     for p in reversed(procs):
         try:
