@@ -82,8 +82,17 @@ void Archive::Read(std::string& value) {
     std::uint32_t length = first;
     bool wide = false;
     if (first == 0xFF) {
-        length = ReadEscaped16();
-        if (length == 0xFFFE) {
+        // Only a 16-bit 0xFFFE marks a wide string; a 32-bit length of 0xFFFE
+        // is a narrow string of 65,534 bytes, as written below.
+        std::uint16_t word;
+        Read(word);
+        if (word == 0xFFFF) {
+            std::int32_t longLength;
+            Read(longLength);
+            length = static_cast<std::uint32_t>(longLength);
+        } else if (word != 0xFFFE) {
+            length = word;
+        } else {
             wide = true;
             unsigned char again;
             Take(&again, 1);

@@ -232,6 +232,36 @@ TEST_F(Settings, LongNamesTakeTheLongerPrefixes) {
     EXPECT_EQ(again.m_strHourlySound, std::string(70000, 'o'));
 }
 
+TEST_F(Settings, EveryLengthClassComesBackAtItsEdges) {
+    const struct {
+        std::size_t length;
+        Bytes prefix;  // as written, by hand
+    } cases[] = {
+        {254, Hex({0xFE})},
+        {255, Hex({0xFF, 0xFF, 0x00})},
+        {65533, Hex({0xFF, 0xFD, 0xFF})},
+        // 65,534 takes the 32-bit form, whose length reads like the wide marker.
+        {65534, Hex({0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0x00, 0x00})},
+        {65535, Hex({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        const std::string name(c.length, 'q');
+        File file;
+        file.maxRandom = 45;
+        Bytes bytes = file.Encode();
+        bytes.replace(46, 6, c.prefix + name);  // the quarter sound, "q.wav" before
+        WriteSettings(bytes);
+        CTimerDlg first;
+        host.Open(first);
+        EXPECT_EQ(first.m_strQuarterSound, name);
+        EXPECT_EQ(first.m_strHalfHourSound, "h.wav");  // read on from the right place
+        EXPECT_EQ(first.m_nMaxRandomMins, 45);
+        host.PressEscape();
+        EXPECT_EQ(SavedFile(), bytes);  // written back the same way
+    }
+}
+
 TEST_F(Settings, AWideNameIsReadAndWrittenBackNarrow) {
     File file;
     Bytes bytes = file.Encode();
