@@ -16,8 +16,8 @@ using std::chrono::milliseconds;
 // does not delay the next sound.
 constexpr milliseconds kBufferLength{200};
 
-constexpr pa_usec_t kConnectTimeout = 2 * PA_USEC_PER_SEC;
-constexpr pa_usec_t kStreamTimeout = 1 * PA_USEC_PER_SEC;
+// A local server answers in milliseconds; one that hangs costs a bell no more.
+constexpr pa_usec_t kConnectTimeout = 500 * PA_USEC_PER_MSEC;
 
 pa_sample_format_t PulseFormat(SampleType type) {
     switch (type) {
@@ -54,12 +54,13 @@ bool WaitFor(pa_threaded_mainloop* loop, pa_context* context, pa_usec_t timeout,
             Signal(e->loop);
         },
         &expiry);
+    if (timer == nullptr) {
+        return done();  // no waiting without a time limit
+    }
     while (!done() && !expiry.expired) {
         pa_threaded_mainloop_wait(loop);
     }
-    if (timer != nullptr) {
-        pa_threaded_mainloop_get_api(loop)->time_free(timer);
-    }
+    pa_threaded_mainloop_get_api(loop)->time_free(timer);
     return done();
 }
 
@@ -183,9 +184,6 @@ PlayResult PulsePlayer::Play(std::unique_ptr<WaveSource> source) {
         pa_threaded_mainloop_unlock(loop_);
         return PlayResult::NoOutput;
     }
-    pa_stream_set_state_callback(
-        playback->stream,
-        [](pa_stream*, void* loop) { Signal(static_cast<pa_threaded_mainloop*>(loop)); }, loop_);
     pa_stream_set_write_callback(playback->stream, &Playback::OnWrite, playback.get());
     pa_buffer_attr attr;
     attr.maxlength = static_cast<std::uint32_t>(-1);
@@ -196,13 +194,10 @@ PlayResult PulsePlayer::Play(std::unique_ptr<WaveSource> source) {
     attr.fragsize = static_cast<std::uint32_t>(-1);
     pa_stream* stream = playback->stream;
     playback_ = std::move(playback);
-    bool ready = pa_stream_connect_playback(stream, nullptr, &attr, PA_STREAM_ADJUST_LATENCY,
-                                            nullptr, nullptr) == 0;
-    ready = ready && WaitFor(loop_, context_, kStreamTimeout, [stream] {
-                const pa_stream_state_t state = pa_stream_get_state(stream);
-                return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
-            });
-    ready = ready && pa_stream_get_state(stream) == PA_STREAM_READY;
+    // Not waited for: the caller goes on at once, as the end bell's timing
+    // needs, and the server starts the sound as soon as it has it.
+    const bool ready = pa_stream_connect_playback(stream, nullptr, &attr, PA_STREAM_ADJUST_LATENCY,
+                                                  nullptr, nullptr) == 0;
     if (!ready) {
         EndPlayback();
         Disconnect();  // the server may be gone: connect afresh next time

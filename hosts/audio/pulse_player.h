@@ -22,7 +22,7 @@ namespace audio {
 enum class PlayResult {
     Playing,
     Unplayable,  // not a sound this player can read
-    NoOutput,    // no sound server took it
+    NoOutput,    // no sound server to take it
 };
 
 class PulsePlayer {

@@ -72,7 +72,8 @@ std::optional<WaveLayout> ParseWave(const ReadAt& read, std::uint64_t size) {
     }
     std::optional<WaveFormat> format;
     std::uint64_t offset = 12;
-    while (offset + 8 <= size) {
+    // A file of endless empty chunks is no sound; stop looking after a while.
+    for (int chunks = 0; chunks < 1024 && offset + 8 <= size; ++chunks) {
         std::uint8_t chunk[8];
         if (read(offset, chunk, 8) != 8) {
             return std::nullopt;

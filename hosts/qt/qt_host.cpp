@@ -185,7 +185,8 @@ bool QtHost::PlaySound(const platform::SoundRequest& request) {
 void QtHost::ReleaseAudioWhenDone() {
     // A little after the sound ends, so its last buffers reach the speaker.
     constexpr int kTailMs = 2000;
-    audioIdle_.start(static_cast<int>(player_.Remaining().count()) + kTailMs);
+    audioIdle_.start(static_cast<int>(
+        std::min<long long>(player_.Remaining().count(), INT_MAX - kTailMs) + kTailMs));
 }
 
 void QtHost::OpenDocument(const std::string& target) {

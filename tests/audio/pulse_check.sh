@@ -12,8 +12,10 @@ probe=$1 gaps=$2 player_tests=$3
 work=$(mktemp -d)
 export XDG_RUNTIME_DIR=$work/runtime PULSE_RUNTIME_PATH=$work/runtime/pulse HOME=$work
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+burners=()
 cleanup() {
     [ -n "${rec:-}" ] && kill "$rec" 2>/dev/null || true
+    [ ${#burners[@]} -gt 0 ] && kill "${burners[@]}" 2>/dev/null || true
     pulseaudio --kill 2>/dev/null || true
     rm -rf "$work"
 }
@@ -21,8 +23,9 @@ trap cleanup EXIT
 
 pulseaudio --daemonize=yes --exit-idle-time=-1 --disallow-exit -n \
     --load="module-null-sink sink_name=bells rate=48000" --load="module-native-protocol-unix" \
-    2>/dev/null
+    2>"$work/server.log" || true
 for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+pactl info >/dev/null 2>&1 || { echo "no PulseAudio server:"; cat "$work/server.log"; exit 1; }
 pactl set-default-sink bells
 sleep 1  # a fresh server's monitor records nothing for a moment
 
@@ -32,6 +35,7 @@ sox -D -n -r 22050 -b 16 -c 1 tone16.wav synth 3 sine 440 vol 0.5
 sox -D -n -r 11025 -b 8 -c 2 tone8.wav synth 3 sine 440 vol 0.5
 sox -D -n -r 44100 -b 16 -c 2 tone44.wav synth 3 sine 440 vol 0.5
 sox -D -n -r 48000 -b 16 -c 1 soft.wav synth 3 sine 440 vol 0.125
+sox -D -n -r 22050 -b 16 -c 1 short.wav synth 0.3 sine 440 vol 0.5
 
 # record FILE COMMAND...: the monitor from before COMMAND starts until 0.3 s after it ends.
 record() {
@@ -41,15 +45,21 @@ record() {
     rec=$!
     # parec may be slow to start on a loaded machine: wait for its first samples.
     for _ in $(seq 100); do [ "$(stat -c %s "$out")" -ge 9600 ] && break; sleep 0.05; done
-    "$@" >/dev/null
+    "$@" >/dev/null || echo "$1 failed"
     sleep 0.3
-    kill -INT "$rec"
+    kill -INT "$rec" 2>/dev/null || true
     wait "$rec" 2>/dev/null || true
     rec=
 }
 
 failed=0
-for tone in tone16 tone8 tone44; do
+# The last round with both cores busy, as when a build runs beside a meditation.
+for tone in tone16 tone8 tone44 loaded; do
+    if [ "$tone" = loaded ]; then
+        tone=tone16
+        for _ in 1 2; do sh -c 'while :; do :; done' & burners+=($!); done
+        echo "with both cores busy:"
+    fi
     for attempt in 1 2 3 4 5; do
         record control.raw paplay "$tone.wav"
         if ! control=$("$gaps" control.raw 48000 440); then
@@ -73,6 +83,8 @@ for tone in tone16 tone8 tone44; do
     fi
     heard=
 done
+kill "${burners[@]}" 2>/dev/null || true
+burners=()
 
 # A second sound cuts the first: 1 s of the loud tone, then all 3 s of the soft one.
 record cut.raw "$probe" 1000 tone16.wav 3300 soft.wav

@@ -2,9 +2,16 @@
 // what it reports and how it behaves without a server.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <string>
 #include <thread>
 
 #include "hosts/audio/pulse_player.h"
@@ -20,39 +27,78 @@ std::filesystem::path Folder() {
     return folder != nullptr ? folder : ".";
 }
 
-TEST(PulsePlayer, NoSoundServerMeansSilenceNotAHangAndSoundComesBack) {
-    setenv("PULSE_SERVER", "unix:/nonexistent/selvantora/native", 1);
-    audio::PulsePlayer player;
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(player.PlayWave(res::ChimeWave()), PlayResult::NoOutput);
-    EXPECT_EQ(player.PlayWave(res::ChimeWave()), PlayResult::NoOutput);  // tries again
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
-    EXPECT_EQ(player.Remaining(), 0ms);
-    // When the server is there again, so is the sound.
-    unsetenv("PULSE_SERVER");
-    EXPECT_EQ(player.PlayWave(res::ChimeWave()), PlayResult::Playing);
-    EXPECT_GT(player.Remaining(), 15s);
+// Streams the server holds for us now.
+int SinkInputs() {
+    FILE* pactl = ::popen("pactl list sink-inputs short", "r");
+    int lines = 0;
+    for (int c; (c = std::fgetc(pactl)) != EOF;) {
+        lines += c == '\n';
+    }
+    ::pclose(pactl);
+    return lines;
 }
 
-TEST(PulsePlayer, AFileThatCannotBePlayedIsToldFromAMissingServer) {
-    std::ofstream(Folder() / "broken.wav", std::ios::binary) << "RIFF\x10\0\0\0WAVEjunkjunkjunk";
+TEST(PulsePlayer, NoSoundServerMeansSilenceNotAHangAndSoundComesBack) {
+    // A server that is not there, and one that takes the connection but
+    // never answers.
+    const std::string silent = (Folder() / "silent-server").string();
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, silent.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    const std::string servers[] = {"unix:/nonexistent/selvantora/native", "unix:" + silent};
+    for (const std::string& server : servers) {
+        SCOPED_TRACE(server);
+        setenv("PULSE_SERVER", server.c_str(), 1);
+        audio::PulsePlayer player;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(player.PlayWave(res::ChimeWave()), PlayResult::NoOutput);
+        EXPECT_EQ(player.PlayWave(res::ChimeWave()), PlayResult::NoOutput);  // tries again
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);  // a bell never waits long
+        EXPECT_EQ(player.Remaining(), 0ms);
+        // When the server is there again, so is the sound.
+        unsetenv("PULSE_SERVER");
+        EXPECT_EQ(player.PlayWave(res::ChimeWave()), PlayResult::Playing);
+        EXPECT_GT(player.Remaining(), 15s);
+    }
+    ::close(listener);
+}
+
+TEST(PulsePlayer, AFileThatCannotBePlayedIsRefusedAndAGoodOnePlays) {
+    const char bytes[] = "RIFF\x10\0\0\0WAVEjunkjunkjunk";
+    const std::string broken(bytes, sizeof bytes - 1);
+    std::ofstream(Folder() / "broken.wav", std::ios::binary) << broken;
     std::ofstream(Folder() / "empty.wav", std::ios::binary) << "";
     audio::PulsePlayer player;
     EXPECT_EQ(player.PlayFile(Folder() / "broken.wav"), PlayResult::Unplayable);
     EXPECT_EQ(player.PlayFile(Folder() / "empty.wav"), PlayResult::Unplayable);
     EXPECT_EQ(player.PlayFile(Folder() / "missing.wav"), PlayResult::Unplayable);
+    EXPECT_EQ(player.PlayFile(Folder()), PlayResult::Unplayable);  // a folder
     EXPECT_EQ(player.PlayFile(Folder() / "tone16.wav"), PlayResult::Playing);
 }
 
 TEST(PulsePlayer, RemainingCountsDownAndAnIdlePlayerLetsTheStreamGo) {
     audio::PulsePlayer player;
     ASSERT_EQ(player.PlayFile(Folder() / "tone16.wav"), PlayResult::Playing);  // 3 s
-    EXPECT_GT(player.Remaining(), 2500ms);
-    EXPECT_LT(player.Remaining(), 4000ms);
+    const auto first = player.Remaining();
+    EXPECT_GT(first, 2500ms);
+    EXPECT_LT(first, 4000ms);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_LT(player.Remaining(), first);
     player.CloseIfIdle();  // still playing: nothing happens
-    EXPECT_GT(player.Remaining(), 2500ms);
-    player.Stop();
+    EXPECT_EQ(SinkInputs(), 1);
+
+    ASSERT_EQ(player.PlayFile(Folder() / "short.wav"), PlayResult::Playing);  // 0.3 s
+    for (int i = 0; i < 40 && player.Remaining() > 0ms; ++i) {
+        std::this_thread::sleep_for(100ms);
+    }
     EXPECT_EQ(player.Remaining(), 0ms);
+    EXPECT_EQ(SinkInputs(), 1);  // played out, but still held
+    player.CloseIfIdle();
+    std::this_thread::sleep_for(200ms);  // the server takes note
+    EXPECT_EQ(SinkInputs(), 0);
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 //   tone_gaps FILE.raw RATE FREQUENCY [SECONDS]
 // FILE.raw holds signed 16-bit little-endian mono samples. Each sample of a
 // clean sine follows from the two before it, x[n] = 2 cos(w) x[n-1] - x[n-2];
-// inside the loud part every residual above 15% of the tone's amplitude is a
-// fault, and faults closer than 20 ms together count as one. Prints
+// inside the loud part every residual above 6% of the tone's amplitude is a
+// fault (a clean 16-bit recording stays below 0.5%, an 8-bit tone below 3%;
+// one sample lost or repeated at 22,050 Hz leaves about 12%), and faults closer than 20 ms together
+// count as one. Prints
 //   faults N loud SECONDS amplitude A
 // and the time of each fault. Given SECONDS, a loud part that is not that
 // long (within 30 ms) is a fault too: pieces lost or repeated. Exits 0 when there are none, 1 when
@@ -69,7 +71,7 @@ int main(int argc, char** argv) {
     const double amplitude = sounding[sounding.size() / 2];
 
     // The loud part: from the first to the last window at half the amplitude or
-    // more, less 20 ms at each end where the tone rises and falls.
+    // more, less 10 ms at each end where the resampler settles.
     std::size_t first = peaks.size(), last = 0;
     for (std::size_t w = 0; w < peaks.size(); ++w) {
         if (peaks[w] >= amplitude / 2) {
@@ -77,12 +79,12 @@ int main(int argc, char** argv) {
             last = w;
         }
     }
-    const auto margin = static_cast<std::size_t>(0.020 * rate);
+    const auto margin = static_cast<std::size_t>(0.010 * rate);
     const std::size_t from = std::max<std::size_t>(first * period + margin, 2);
     const std::size_t to = (last + 1) * period > margin ? (last + 1) * period - margin : 0;
 
     const double c = 2 * std::cos(2 * 3.141592653589793 * frequency / rate);
-    const double limit = 0.15 * amplitude;
+    const double limit = 0.06 * amplitude;
     const auto merge = static_cast<std::size_t>(0.020 * rate);
     int faults = 0;
     std::size_t lastFault = 0;
@@ -103,10 +105,10 @@ int main(int argc, char** argv) {
         }
     }
     // How long the tone sounds: first to last sample at half its amplitude.
-    std::size_t onset = 0, offset = 0;
+    std::size_t onset = x.size(), offset = 0;
     for (std::size_t n = 0; n < x.size(); ++n) {
         if (std::abs(x[n]) >= amplitude / 2) {
-            onset = onset == 0 ? n : onset;
+            onset = std::min(onset, n);
             offset = n;
         }
     }
