@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,13 +48,17 @@ class LockedFile {
   private:
     std::intptr_t handle_ = -1;  // descriptor or handle that holds the file
     std::uint64_t size_ = 0;
-    std::ifstream stream_;
+    std::unique_ptr<std::streambuf> buffer_;
+    std::istream stream_{nullptr};
 };
 
 // Writes the bytes as the new contents of the named file without ever leaving
 // it half written: a new file is written beside it and moved over it once
 // complete. Fails, leaving the old file as it was, when the file is held by
-// another program or the new one cannot be written in full.
+// another program, cannot be opened for writing (read-only), is no ordinary
+// file, or the new one cannot be written in full. Where no new file can be
+// made beside it (a folder the user may not write), a writable file is
+// rewritten in place, its room taken first so that it is never left shorter.
 bool ReplaceFileContents(std::string_view name, const std::string& bytes);
 
 }  // namespace platform

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 #include <random>
+#include <streambuf>
 
 #include "platform/files.h"
 
@@ -31,39 +33,105 @@ bool WriteAll(int fd, const std::string& bytes) {
     return true;
 }
 
-// Another program holding the file (an advisory lock) keeps us out, as an
-// open without sharing would; never waits.
-bool HeldElsewhere(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
+// Reads through the descriptor that holds the lock, not a second open.
+class DescriptorBuffer : public std::streambuf {
+  public:
+    explicit DescriptorBuffer(int fd) : fd_(fd) {}
+
+  protected:
+    int_type underflow() override {
+        if (gptr() < egptr()) {
+            return traits_type::to_int_type(*gptr());
+        }
+        ssize_t n;
+        do {
+            n = ::read(fd_, buffer_, sizeof buffer_);
+        } while (n < 0 && errno == EINTR);
+        if (n <= 0) {
+            return traits_type::eof();
+        }
+        setg(buffer_, buffer_, buffer_ + n);
+        return traits_type::to_int_type(*gptr());
     }
-    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0;
-    ::close(fd);
-    return held;
+
+  private:
+    int fd_;
+    char buffer_[4096];
+};
+
+// Only another program holding the file keeps us out. A file system that
+// cannot lock (ENOLCK, or NFS refusing the lock kind) does not: the file is
+// then used unlocked rather than taken for held and lost.
+bool HeldByAnother(int fd, int kind) {
+    return ::flock(fd, kind | LOCK_NB) != 0 && errno == EWOULDBLOCK;
 }
+
+// Rewrites the file in place, for a folder where no new file can be made.
+// Its room is taken first, so a full disk fails before a byte is changed and
+// the file is never left shorter than it was.
+bool RewriteInPlace(int fd, const std::string& bytes, std::uint64_t oldSize) {
+    if (bytes.size() > oldSize) {
+        const int error = ::posix_fallocate(fd, 0, static_cast<off_t>(bytes.size()));
+        if (error != 0 && error != EOPNOTSUPP && error != EINVAL) {
+            return false;
+        }
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n =
+            ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && ::fsync(fd) == 0;
+}
+
+class Descriptor {
+  public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
 
 }  // namespace
 
 bool LockedFile::OpenForReading(std::string_view name) {
     const fs::path path = ResolvePath(name);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a FIFO of that name cannot hold up the start.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         return false;
     }
     struct stat info {};
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    // Readers share the file; a writer holding it keeps them out.
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || HeldByAnother(fd, LOCK_SH)) {
         ::close(fd);
         return false;
     }
     handle_ = fd;
     size_ = static_cast<std::uint64_t>(info.st_size);
-    stream_.open(path, std::ios::binary);
-    return stream_.is_open();
+    buffer_ = std::make_unique<DescriptorBuffer>(fd);
+    stream_.rdbuf(buffer_.get());
+    return true;
 }
 
 LockedFile::~LockedFile() {
-    stream_.close();
+    stream_.rdbuf(nullptr);
+    buffer_.reset();
     if (handle_ >= 0) {
         ::close(static_cast<int>(handle_));  // lets the lock go
     }
@@ -79,9 +147,21 @@ bool ReplaceFileContents(std::string_view name, const std::string& bytes) {
             target = real;
         }
     }
-    if (HeldElsewhere(target)) {
+    // The file as it is must be one we may write: a read-only file is not
+    // replaced. Non-blocking, for a FIFO of that name.
+    const Descriptor old(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat oldInfo {};
+    const bool exists = old.get() >= 0;
+    if (!exists && errno != ENOENT) {
         return false;
     }
+    // No write bit at all is read-only for everyone, root too, as Windows
+    // keeps a read-only file.
+    if (exists && (::fstat(old.get(), &oldInfo) != 0 || !S_ISREG(oldInfo.st_mode) ||
+                   (oldInfo.st_mode & 0222) == 0 || HeldByAnother(old.get(), LOCK_EX))) {
+        return false;
+    }
+
     std::random_device random;
     std::string tempName = ".";
     tempName += target.filename().string();
@@ -91,11 +171,12 @@ bool ReplaceFileContents(std::string_view name, const std::string& bytes) {
     const fs::path temp = target.parent_path() / tempName;
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
-        return false;
+        // No new file beside it: rewrite the old one where it stands.
+        return exists && (errno == EACCES || errno == EPERM) &&
+               RewriteInPlace(old.get(), bytes, static_cast<std::uint64_t>(oldInfo.st_size));
     }
-    struct stat old {};
-    if (::stat(target.c_str(), &old) == 0) {
-        ::fchmod(fd, old.st_mode & 07777);  // keep the old file's permissions
+    if (exists) {
+        ::fchmod(fd, oldInfo.st_mode & 07777);  // keep the old file's permissions
     }
     const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;

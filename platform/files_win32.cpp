@@ -64,12 +64,17 @@ bool LockedFile::OpenForReading(std::string_view name) {
     }
     handle_ = reinterpret_cast<std::intptr_t>(file);
     size_ = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-    stream_.open(path, std::ios::binary);
-    return stream_.is_open();
+    auto buffer = std::make_unique<std::filebuf>();
+    if (buffer->open(path, std::ios::in | std::ios::binary) == nullptr) {
+        return false;
+    }
+    buffer_ = std::move(buffer);
+    stream_.rdbuf(buffer_.get());
+    return true;
 }
 
 LockedFile::~LockedFile() {
-    stream_.close();
+    buffer_.reset();
     if (handle_ != -1) {
         ::CloseHandle(AsHandle(handle_));  // lets the file go
     }

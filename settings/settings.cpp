@@ -10,12 +10,13 @@ namespace {
 
 constexpr std::uint16_t kFileVersion = 3;
 
-// The alarm lists are parallel: an entry without all three parts is dropped.
+// The alarm lists are parallel: an entry without a time or a sound is
+// dropped; one whose day code is missing (the file ends before or inside the
+// day codes) rings daily, so no alarm that was read is lost.
 void KeepWholeAlarms(CTimerDlg& dlg) {
-    const std::size_t whole =
-        std::min({dlg.m_alarmTimes.size(), dlg.m_alarmDays.size(), dlg.m_alarmSounds.size()});
+    const std::size_t whole = std::min(dlg.m_alarmTimes.size(), dlg.m_alarmSounds.size());
     dlg.m_alarmTimes.resize(whole);
-    dlg.m_alarmDays.resize(whole);
+    dlg.m_alarmDays.resize(whole, 0);
     dlg.m_alarmSounds.resize(whole);
 }
 

@@ -2,11 +2,14 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <functional>
 
 #include "main_window_fixture.h"
 #include "settings/archive.h"
@@ -197,10 +200,34 @@ TEST_F(Settings, AFileCutAnywhereKeepsWhatWasReadAndTheDefaultsOfTheRest) {
                 length >= full.size() - 1 ? file.days : std::vector<std::uint16_t>{0, 0};
             EXPECT_EQ(d.m_alarmDays, days);
         } else {
-            EXPECT_TRUE(d.m_alarmTimes.empty());
+            // Every alarm whose time and sound were read is kept, ringing daily.
+            const std::size_t timesEnd = hourlyEnd + 8 + 2 + 2 * file.times.size();
+            const std::size_t firstSoundEnd = timesEnd + 2 + 1 + file.sounds[0].size();
+            const std::size_t soundsEnd = dayValues - 2;
+            const std::size_t kept = got(soundsEnd) ? 2 : got(firstSoundEnd) ? 1 : 0;
+            EXPECT_EQ(d.m_alarmTimes,
+                      std::vector<std::uint16_t>(file.times.begin(), file.times.begin() + kept));
+            EXPECT_EQ(d.m_alarmSounds,
+                      std::vector<std::string>(file.sounds.begin(), file.sounds.begin() + kept));
+            EXPECT_EQ(d.m_alarmDays, std::vector<std::uint16_t>(kept, 0));
         }
         host.PressEscape();
     }
+}
+
+TEST_F(Settings, AlarmsWhoseDayCodesAreMissingRingDailyAndAreSavedSo) {
+    File file;
+    const Bytes full = file.Encode();
+    // Version 3, ending right after the alarm sounds: no day-code count.
+    WriteSettings(full.substr(0, full.size() - 2 - 2 * file.days.size()));
+    OpenAt(10, 7, 30);
+    EXPECT_EQ(dlg.m_alarmTimes, file.times);
+    EXPECT_EQ(dlg.m_alarmSounds, file.sounds);
+    EXPECT_EQ(dlg.m_alarmDays, (std::vector<std::uint16_t>{0, 0}));
+    host.PressEscape();
+    // The next save keeps them, each with day code 0: 02 00 00 00 00 00.
+    EXPECT_EQ(SavedFile().substr(SavedFile().size() - 6), Hex({2, 0, 0, 0, 0, 0}));
+    EXPECT_NE(SavedFile().find(Counted("bell.wav") + Counted("om.wav")), Bytes::npos);
 }
 
 TEST_F(Settings, PositionsOutsideTheListsAreNoSelectionOrTheFirstEntry) {
@@ -364,6 +391,87 @@ TEST_F(Settings, ASettingsFileReachedThroughALinkStaysALink) {
     host.PressEscape();
     EXPECT_TRUE(std::filesystem::is_symlink(dir.Path() / kSettingsFileName));
     EXPECT_EQ(SavedFile()[38], 1);  // the clock bells, saved through the link
+}
+
+TEST_F(Settings, AReadOnlyFileIsNotReplaced) {
+    const Bytes original = File().Encode();
+    WriteSettings(original);
+    const auto path = dir.Path() / kSettingsFileName;
+    std::filesystem::permissions(path, std::filesystem::perms(0444));
+    OpenAt(10, 7, 30);
+    EXPECT_EQ(dlg.m_nCustomMedMins, 50);  // read as usual
+    host.Click(IDC_CLOCK_BELLS);
+    host.PressEscape();
+    EXPECT_EQ(SavedFile(), original);
+    EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0444));
+}
+
+TEST_F(Settings, AReaderDoesNotKeepAnotherReaderOut) {
+    WriteSettings(File().Encode());
+    const int other = ::open((dir.Path() / kSettingsFileName).c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(other, LOCK_SH), 0);
+    OpenAt(10, 7, 30);
+    ::close(other);
+    EXPECT_EQ(dlg.m_nCustomMedMins, 50);
+}
+
+TEST_F(Settings, AFifoOfThatNameHoldsUpNeitherStartNorClose) {
+    ASSERT_EQ(::mkfifo((dir.Path() / kSettingsFileName).c_str(), 0600), 0);
+    ::alarm(20);  // a blocked open would hang here: end the test instead
+    OpenAt(10, 7, 30);
+    EXPECT_EQ(dlg.m_nCustomMedMins, 25);  // the defaults
+    host.PressEscape();
+    ::alarm(0);
+    EXPECT_TRUE(std::filesystem::is_fifo(dir.Path() / kSettingsFileName));
+}
+
+// Runs f as an ordinary user when the tests run as root, so that the
+// permissions of folders and files apply; true when f returned true.
+bool AsOrdinaryUser(const std::function<bool()>& f) {
+    if (::geteuid() != 0) {
+        return f();
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
+            ::_exit(2);
+        }
+        ::_exit(f() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(Settings, AWritableFileInAFolderThatIsNotIsRewrittenInPlace) {
+    const auto path = dir.Path() / kSettingsFileName;
+    const Bytes original = File().Encode();
+    WriteSettings(original);
+    std::filesystem::permissions(path, std::filesystem::perms(0666));
+    std::filesystem::permissions(dir.Path(), std::filesystem::perms(0555));
+    File longer;
+    longer.hourly = std::string(300, 'x');
+    File shorter;
+    shorter.hourly = "h";
+
+    // A disk that fills up: nothing is changed, and no byte is lost.
+    EXPECT_FALSE(AsOrdinaryUser([&] {
+        struct rlimit small {};
+        ::getrlimit(RLIMIT_FSIZE, &small);
+        small.rlim_cur = original.size() + 10;
+        std::signal(SIGXFSZ, SIG_IGN);
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        return platform::ReplaceFileContents(kSettingsFileName, longer.Encode());
+    }));
+    EXPECT_EQ(SavedFile(), original);
+
+    EXPECT_TRUE(AsOrdinaryUser(
+        [&] { return platform::ReplaceFileContents(kSettingsFileName, longer.Encode()); }));
+    EXPECT_EQ(SavedFile(), longer.Encode());
+    EXPECT_TRUE(AsOrdinaryUser(
+        [&] { return platform::ReplaceFileContents(kSettingsFileName, shorter.Encode()); }));
+    EXPECT_EQ(SavedFile(), shorter.Encode());
+    std::filesystem::permissions(dir.Path(), std::filesystem::perms(0700));
 }
 
 }  // namespace
