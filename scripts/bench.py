@@ -103,13 +103,13 @@ class Recording:
     def plays(self, count):
         """The recording cut into the sounds it holds, by their samples rather
         than by arrival times (a monitor's first pieces can arrive in a burst):
-        each from 0.2 s before its first loud sample after a quarter second of quiet, up to the next one. None
-        for each sound expected but not found."""
+        each from 0.2 s before its first loud sample after 50 ms of quiet, up
+        to the next one. None for each sound expected but not found."""
         data = b"".join(d for _, d in self.chunks)
         x = struct.unpack("<%dh" % (len(data) // 2), data[:len(data) // 2 * 2])
         starts, quiet = [], RATE
         for i, v in enumerate(x):
-            if abs(v) > 1000 and quiet >= RATE // 4:
+            if abs(v) > 1000 and quiet >= RATE // 20:
                 starts.append(i)
             quiet = 0 if abs(v) > 300 else quiet + 1
         pieces = []
@@ -402,9 +402,13 @@ def faults_in(data):
     path = os.path.join(work, "tone.raw")
     with open(path, "wb") as f:
         f.write(data)
-    r = run(TONE_GAPS, path, str(RATE), "440")
+    # A piece that is not a whole 3-second tone (a play lost, cut in two or
+    # run into the next) counts as a fault; one with no tone was not heard.
+    r = run(TONE_GAPS, path, str(RATE), "440", "3")
     words = r.stdout.split()
-    return int(words[1]) if len(words) > 1 and words[0] == "faults" else None
+    if r.returncode == 2 or len(words) < 2 or words[0] != "faults":
+        return None
+    return int(words[1])
 
 
 def dropouts():
@@ -437,7 +441,7 @@ def dropouts():
                 plays.append(started)
                 # Five seconds apart, so plays stay apart on a loaded machine.
                 time.sleep(max(0, started + 5.0 - time.time()))
-            time.sleep(0.5)
+            time.sleep(3)  # parec drops what it has not passed on when stopped
             rec.stop()
             faults = [faults_in(piece) for piece in rec.plays(len(plays))]
             counted = [f for f in faults if f is not None]
