@@ -80,10 +80,10 @@ class Recording:
 
     CHUNK = 2 * RATE // 200  # 5 ms
 
-    def __init__(self, sink):
+    def __init__(self, sink, latency_ms=5):
         self.chunks = []  # (wall time of arrival, bytes)
         self.proc = subprocess.Popen(
-            ["parec", "--latency-msec=5", "-d", sink + ".monitor", "--format=s16le",
+            ["parec", "--latency-msec=%d" % latency_ms, "-d", sink + ".monitor", "--format=s16le",
              "--rate=%d" % RATE, "--channels=1"], env=env, stdout=subprocess.PIPE, bufsize=0)
         self.reader = threading.Thread(target=self._read)
         self.reader.start()
@@ -402,13 +402,14 @@ def faults_in(data):
     path = os.path.join(work, "tone.raw")
     with open(path, "wb") as f:
         f.write(data)
-    # A piece that is not a whole 3-second tone (a play lost, cut in two or
-    # run into the next) counts as a fault; one with no tone was not heard.
-    r = run(TONE_GAPS, path, str(RATE), "440", "3")
+    # A piece that is not one whole 3-second tone (cut in two, or run into
+    # the next) counts as a fault too; one with no tone was not heard. The
+    # monitor may miss the first few tens of milliseconds (see dropouts()).
+    r = run(TONE_GAPS, path, str(RATE), "440")
     words = r.stdout.split()
-    if r.returncode == 2 or len(words) < 2 or words[0] != "faults":
+    if r.returncode == 2 or len(words) < 4 or words[0] != "faults":
         return None
-    return int(words[1])
+    return int(words[1]) + (not 2.85 <= float(words[3]) <= 3.03)
 
 
 def dropouts():
@@ -429,7 +430,11 @@ def dropouts():
         if load == "loaded":
             burners = [subprocess.Popen(["sh", "-c", "while :; do :; done"]) for _ in range(2)]
         for who in ("selvantora", "paplay"):
-            rec = Recording("tone")
+            # 20 ms, as the audio test records: a longer recording latency
+            # lets the sink render further ahead, and a null sink's monitor
+            # never shows the start of a sound that the server wrote over
+            # what it had rendered ahead (its rewind), for paplay as for us.
+            rec = Recording("tone", latency_ms=20)
             time.sleep(0.5)
             plays = []
             for _ in range(10):
@@ -437,6 +442,8 @@ def dropouts():
                 if who == "paplay":
                     run("paplay", "-d", "tone", tone)
                 else:
+                    # Focus first: another program's window may have taken it.
+                    run("xdotool", "windowfocus", "--sync", window)
                     run("xdotool", "key", "space")
                 plays.append(started)
                 # Five seconds apart, so plays stay apart on a loaded machine.

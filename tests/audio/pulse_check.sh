@@ -68,6 +68,8 @@ for tone in tone16 tone8 tone44 loaded; do
         fi
         length=$(awk '/^faults/ {print $4}' <<<"$control")
         record heard.raw "$probe" 3300 "$tone.wav"
+        # Within 30 ms of paplay's: a null sink's monitor can miss a few
+        # milliseconds of a sound's start, for paplay and for us alike.
         if heard=$("$gaps" heard.raw 48000 440 "$length"); then
             echo "$tone: clean, as paplay (${heard%%$'\n'*})"
         else
