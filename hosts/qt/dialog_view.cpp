@@ -242,8 +242,19 @@ QWidget* DialogView::Build(const platform::Control& control) {
             list->setSelectionMode(QAbstractItemView::SingleSelection);
             list->setFrameShape((t.style & platform::kBorder) ? QFrame::StyledPanel
                                                               : QFrame::NoFrame);
-            connect(list, &QListWidget::currentRowChanged, this, [this, id](int row) {
-                dialog_.UserSelect(id, row);
+            // The selection, not the current row: Qt makes a row current when
+            // the list takes the focus, and only a click or an arrow chooses.
+            // A Ctrl+click cannot take the choice away either: the view shows
+            // the model's choice again.
+            connect(list, &QListWidget::itemSelectionChanged, this, [this, id, list] {
+                const QList<QListWidgetItem*> chosen = list->selectedItems();
+                if (chosen.isEmpty()) {
+                    if (const platform::Control* control = dialog_.FindControl(id)) {
+                        Mirror(*control);
+                    }
+                    return;
+                }
+                dialog_.UserSelect(id, list->row(chosen.front()));
                 AfterUserAction();
             });
             widget = list;

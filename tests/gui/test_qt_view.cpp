@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -322,6 +323,50 @@ TEST_F(QtFrontEnd, OptionsRefuseABadNumberWithAMessageAndTakeTheCorrection) {
     EXPECT_EQ(caption, "Selvantora");
     EXPECT_TRUE(focusedAndSelected);
     EXPECT_EQ(options.m_nCustomRemMins, 12u);
+}
+
+TEST_F(QtFrontEnd, OnlyAClickOrAnArrowSelectsAnAlarmAndViewAndModelAgree) {
+    std::string deniedWith;
+    std::size_t afterTab = 0, afterCtrlClick = 0;
+    WithView(host, [&](qthost::DialogView& view) {
+        auto* times = qobject_cast<QListWidget*>(view.Widget(IDC_ALARM_TIMES));
+        auto& model =
+            static_cast<const platform::ListBoxModel&>(*view.Model().FindControl(IDC_ALARM_TIMES));
+        // Tab into the list: Qt makes row 0 current, but nothing is chosen.
+        times->setFocus(Qt::TabFocusReason);
+        QFocusEvent tabbedIn(QEvent::FocusIn, Qt::TabFocusReason);  // as an active window gets it
+        QApplication::sendEvent(times, &tabbedIn);
+        EXPECT_EQ(times->currentRow(), 0);
+        EXPECT_EQ(model.Selection(), -1);
+        WhenMessageBoxShows(
+            [&](QMessageBox& box) { deniedWith = box.windowTitle().toStdString(); });
+        QTest::mouseClick(view.Widget(IDC_DELETE_ALARM), Qt::LeftButton);
+        afterTab =
+            static_cast<const platform::ListBoxModel&>(*view.Model().FindControl(IDC_ALARM_TIMES))
+                .Lines()
+                .size();
+        // A click chooses; Ctrl+click on the chosen row leaves it chosen, in both.
+        const QPoint second = times->visualItemRect(times->item(1)).center();
+        QTest::mouseClick(times->viewport(), Qt::LeftButton, {}, second);
+        EXPECT_EQ(model.Selection(), 1);
+        QTest::mouseClick(times->viewport(), Qt::LeftButton, Qt::ControlModifier, second);
+        EXPECT_EQ(model.Selection(), 1);
+        EXPECT_TRUE(times->item(1)->isSelected());
+        QTest::keyClick(times, Qt::Key_Up);  // an arrow chooses too
+        EXPECT_EQ(model.Selection(), 0);
+        QTest::mouseClick(view.Widget(IDC_DELETE_ALARM), Qt::LeftButton);
+        afterCtrlClick = model.Lines().size();
+        QTest::mouseClick(view.Widget(1), Qt::LeftButton);
+    });
+    COptionsDlg options;
+    options.m_alarmTimes = {425, 1080};
+    options.m_alarmSounds = {"a.wav", "b.wav"};
+    options.m_alarmDays = {0, 8};
+    EXPECT_EQ(options.DoModal(), platform::kIdOk);
+    EXPECT_EQ(deniedWith, "Selection Error");
+    EXPECT_EQ(afterTab, 2u);
+    EXPECT_EQ(afterCtrlClick, 1u);
+    EXPECT_EQ(options.m_alarmTimes, std::vector<std::uint16_t>{1080});
 }
 
 }  // namespace
