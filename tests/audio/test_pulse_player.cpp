@@ -85,7 +85,12 @@ TEST(PulsePlayer, RemainingCountsDownAndAnIdlePlayerLetsTheStreamGo) {
     const auto first = player.Remaining();
     EXPECT_GT(first, 2500ms);
     EXPECT_LT(first, 4000ms);
-    std::this_thread::sleep_for(500ms);
+    // It counts down once the server takes the sound: at once here, but
+    // under AddressSanitizer the server was seen to take 1.7 s now and then.
+    const auto asked = std::chrono::steady_clock::now();
+    while (player.Remaining() >= first && std::chrono::steady_clock::now() - asked < 3s) {
+        std::this_thread::sleep_for(20ms);
+    }
     EXPECT_LT(player.Remaining(), first);
     player.CloseIfIdle();  // still playing: nothing happens
     EXPECT_EQ(SinkInputs(), 1);
