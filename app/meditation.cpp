@@ -27,7 +27,7 @@ void CTimerDlg::OnMedStartStop() {
     }
     m_btnMedStart->SetText("Stop");
     m_nMedStartSecs = SecondsOfDay();
-    m_medStartTime = platform::CurrentHost().Time();
+    m_medStartTick = platform::CurrentHost().TickCount();
 }
 
 void CTimerDlg::StartMedPeriod() {
@@ -36,7 +36,7 @@ void CTimerDlg::StartMedPeriod() {
     }
     SetTimer(TIMER_MEDITATION, TimerPeriodMs(MedPeriodSecs()));
     m_nMedStartSecs = SecondsOfDay();
-    m_medStartTime = platform::CurrentHost().Time();
+    m_medStartTick = platform::CurrentHost().TickCount();
     m_bMedRunning = 1;
 }
 
@@ -54,9 +54,9 @@ void CTimerDlg::OnMedPeriodDone() {
 }
 
 void CTimerDlg::UpdateMedRemaining() {
-    // Counted from the calendar time of the start, so that the readout stays
-    // right when the meditation runs past local midnight.
-    const long long elapsed = ElapsedSince(m_nMedStartSecs, m_medStartTime);
+    // Counted on the timers' own clock, so that the readout stays right past
+    // local midnight and when the wall clock is set.
+    const long long elapsed = SecondsSince(m_medStartTick);
     if (m_bMedDelaying) {
         const long long seconds = m_nDelaySecs + MedPeriodSecs() - elapsed;
         m_strMedRemaining = FormatRemaining(static_cast<int>(seconds));

@@ -37,7 +37,7 @@ void CTimerDlg::OnRemStartStop() {
         SetTimer(TIMER_REMINDER_SYNC, TimerPeriodMs(m_nRemSyncSecs));
         m_bRemSyncing = 1;
         m_nRemStartSecs = SecondsOfDay();
-        m_remStartTime = platform::CurrentHost().Time();
+        m_remStartTick = platform::CurrentHost().TickCount();
     }
     // An interval of 0, or a custom one that reads as negative, arms nothing.
     m_btnRemStart->SetText("Stop");
@@ -56,7 +56,7 @@ void CTimerDlg::StartRemPeriod() {
     }
     SetTimer(TIMER_REMINDER, TimerPeriodMs(period));
     m_nRemStartSecs = SecondsOfDay();
-    m_remStartTime = platform::CurrentHost().Time();
+    m_remStartTick = platform::CurrentHost().TickCount();
     m_bRemRunning = 1;
 }
 
@@ -85,13 +85,13 @@ void CTimerDlg::OnRemTimer(unsigned id) {
 
 void CTimerDlg::UpdateRemRemaining() {
     if (m_bRemSyncing) {
-        const long long left = m_nRemSyncSecs - ElapsedSince(m_nRemStartSecs, m_remStartTime);
+        const long long left = m_nRemSyncSecs - SecondsSince(m_remStartTick);
         m_strRemRemaining = FormatRemaining(static_cast<int>(left));
         SetDlgItemText(IDC_REM_REMAINING, m_strRemRemaining);
     }
     if (m_bRemRunning) {
         const long long length = m_nRemMinutes == kRandom ? m_nRemRandomSecs : RemPeriodSecs();
-        const long long left = length - ElapsedSince(m_nRemStartSecs, m_remStartTime);
+        const long long left = length - SecondsSince(m_remStartTick);
         m_strRemRemaining = FormatRemaining(static_cast<int>(left));
         SetDlgItemText(IDC_REM_REMAINING, m_strRemRemaining);
     }

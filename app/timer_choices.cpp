@@ -67,15 +67,8 @@ std::uint32_t CTimerDlg::TimerPeriodMs(long long seconds) {
     return static_cast<std::uint32_t>(std::clamp<long long>(seconds, 0, kMaxTimerSecs) * 1000);
 }
 
-long long CTimerDlg::ElapsedSince(int startSecs, std::int64_t startTime) {
-    platform::Host& host = platform::CurrentHost();
-    const long long elapsed = host.Time() - startTime;
-    if (elapsed >= 0) {
-        return elapsed;
-    }
-    // The calendar clock was set back: go by the time of day alone.
-    long long byDay = SecondsOfDay() - startSecs;
-    return byDay < 0 ? byDay + 86400 : byDay;
+long long CTimerDlg::SecondsSince(std::int64_t startTick) {
+    return (platform::CurrentHost().TickCount() - startTick) / 1000;
 }
 
 std::string CTimerDlg::FormatRemaining(int seconds) {

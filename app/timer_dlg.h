@@ -121,15 +121,16 @@ class CTimerDlg : public platform::Dialog {
 
   private:
     static std::uint32_t TimerPeriodMs(long long seconds);
-    // Seconds since a start noted both as a time of day and as a calendar
-    // time; right across midnight.
-    static long long ElapsedSince(int startSecs, std::int64_t startTime);
+    // Whole seconds since a moment noted with TickCount: the clock the window
+    // timers run on, so a readout says when its timer will really fire, however
+    // the wall clock is set or the machine sleeps.
+    static long long SecondsSince(std::int64_t startTick);
     long long MedPeriodSecs() const;
     long long RemPeriodSecs() const;
     int RandomRemSecs() const;
 
-    std::int64_t m_medStartTime = 0;
-    std::int64_t m_remStartTime = 0;
+    std::int64_t m_medStartTick = 0;
+    std::int64_t m_remStartTick = 0;
 
     void OnPaint();
     void OnDestroy();

@@ -58,6 +58,9 @@ class Host {
     // Calendar time in whole seconds, and its breakdown into local time.
     virtual std::int64_t Time() = 0;
     virtual LocalTime ToLocal(std::int64_t time) = 0;
+    // Milliseconds on the clock the window timers run on: never set back, and
+    // counting the time the machine spends suspended.
+    virtual std::int64_t TickCount() = 0;
 
     // Window timers of a dialog, one per id. A timer notifies its dialog every
     // period until killed; arming an armed id restarts it with the new period;

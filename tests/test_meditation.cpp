@@ -205,3 +205,65 @@ TEST_F(Meditation, RandomSoundfileEndsWithTheStartBellsDrawUnlessTestSoundDrewAg
 }
 
 }  // namespace
+
+namespace {
+
+using Readouts = MainWindowScenario;
+
+// The readouts say when the timers will really fire, whatever the wall clock
+// does: a time sync, the user setting the clock or the date.
+TEST_F(Readouts, FollowTheTimersWhenTheWallClockIsSet) {
+    struct Case {
+        const char* what;
+        std::int64_t stepMs;
+    } cases[] = {
+        {"not set", 0},
+        {"a time sync one second back", -1000},
+        {"ten minutes back", -10 * 60000},
+        {"an hour on", 3600000},
+        {"the date a day on", 86400000},
+    };
+    for (const Case& c : cases) {
+        CTimerDlg window;
+        window.m_bSyncToClock = 0;
+        host.SetLocalTime(2026, 12, 11, 10, 7, 30);
+        host.Open(window);
+        host.SelectText(IDC_DELAY_SECS, "0");
+        host.Click(IDC_MED_START);  // 30 minutes
+        host.Click(IDC_REM_START);  // every 20 minutes
+        host.Advance(300);
+        host.StepWallClock(c.stepMs);
+        host.Advance(60000);
+        EXPECT_EQ(Text(IDC_MED_REMAINING), "29 mins. 0 secs.") << c.what;
+        EXPECT_EQ(Text(IDC_REM_REMAINING), "19 mins. 0 secs.") << c.what;
+        host.Advance(19 * 60000 + 500);  // the reminder's bell, and a tick after it
+        EXPECT_EQ(Text(IDC_REM_REMAINING), "20 mins. 0 secs.") << c.what;
+        host.Advance(10 * 60000 - 1000);  // the last tick before the meditation's end
+        EXPECT_EQ(Text(IDC_MED_REMAINING), "0 mins. 1 secs.") << c.what;
+        EXPECT_TRUE(window.m_bMedRunning) << c.what;
+        host.Advance(500);
+        EXPECT_EQ(Text(IDC_MED_REMAINING), "") << c.what;
+        CloseAndForget();
+    }
+}
+
+// The window timers count the time the machine sleeps: what fell due meanwhile
+// comes once, on waking, and the readouts carry on from there.
+TEST_F(Readouts, ABellDueDuringASuspendRingsOnWakingAndTheReadoutsFollow) {
+    dlg.m_bSyncToClock = 0;
+    OpenAt(10, 0, 0);
+    host.SelectText(IDC_DELAY_SECS, "0");
+    host.SelectText(IDC_MED_MINUTES, "30");
+    host.SelectText(IDC_REM_MINUTES, "60");
+    host.Click(IDC_MED_START);
+    host.Click(IDC_REM_START);
+    host.AdvanceTo(10, 25, 0);
+    host.Suspend(10 * 60000);  // asleep from 10:25 to 10:35; the end bell holds 7 s
+    host.Advance(1000);
+    EXPECT_EQ(BellTimes(), (Times{"10:00:00.000", "10:35:00.000", "10:35:03.000", "10:35:07.000"}));
+    EXPECT_EQ(Text(IDC_MED_REMAINING), "");
+    EXPECT_EQ(Text(IDC_REM_REMAINING), "24 mins. 52 secs.");
+    EXPECT_EQ(Text(IDC_CLOCK), "10:35:08 A.M.");
+}
+
+}  // namespace

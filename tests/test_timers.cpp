@@ -180,6 +180,35 @@ TEST(WakeUpTimers, AskForTheEarliestAndDeliverOneTimerPerWakeUp) {
     EXPECT_EQ(asked.back(), std::nullopt);
 }
 
+// The desktop hosts' clock counts a suspend: on waking it has jumped. What fell
+// due meanwhile comes once, and the periodic timer goes on a period from then.
+TEST(WakeUpTimers, AfterTheClockJumpsEachDueTimerComesOnceAndThePeriodsGoOn) {
+    sim::SimHost host;
+    Probe probe(host);
+    host.Open(probe);
+    std::int64_t now = 0;
+    std::optional<std::int64_t> asked;
+    platform::WakeUpTimers timers([&] { return now; },
+                                  [&](std::optional<std::int64_t> inMs) { asked = inMs; });
+    timers.Set(probe, 5, 500);
+    timers.Set(probe, 2, 30 * 60000);
+    now = 25 * 60000;
+    timers.DeliverDue();      // the tick, once for all it missed
+    now += 10 * 60000 + 123;  // asleep for ten minutes
+    for (int i = 0; i < 3; ++i) {
+        timers.DeliverDue();
+    }
+    std::vector<unsigned> ids;
+    for (const Probe::Hit& hit : probe.hits) {
+        ids.push_back(hit.id);
+    }
+    EXPECT_EQ(ids, (std::vector<unsigned>{5, 5, 2}));
+    EXPECT_EQ(asked, 500);
+    now += 500;
+    timers.DeliverDue();
+    EXPECT_EQ(probe.hits.size(), 4u);
+}
+
 TEST(SimulatedClock, BreaksTimeDownLikeTheLocalClock) {
     sim::SimHost host;
     host.SetLocalTime(2026, 12, 11, 23, 59, 59);

@@ -1,5 +1,7 @@
 #include "hosts/qt/qt_host.h"
 
+#include <sys/timerfd.h>
+#include <unistd.h>
 #include <QDesktopServices>
 #include <QEventLoop>
 #include <QMessageBox>
@@ -9,6 +11,7 @@
 #include <chrono>
 #include <climits>
 #include <ctime>
+#include <stdexcept>
 #include <thread>
 
 #include "hosts/qt/dialog_view.h"
@@ -18,20 +21,29 @@
 
 namespace qthost {
 
+namespace {
+
+std::int64_t BootClockNs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_BOOTTIME, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+}  // namespace
+
 QtHost::QtHost()
-    : timers_([this] { return clock_.elapsed(); },
-              [this](std::optional<std::int64_t> inMs) {
-                  if (inMs) {
-                      wakeUp_.start(static_cast<int>(std::min<std::int64_t>(*inMs, INT_MAX)));
-                  } else {
-                      wakeUp_.stop();
-                  }
-              }) {
-    clock_.start();
-    wakeUp_.setSingleShot(true);
-    // Bells are due on the dot; a coarse timer would let them drift.
-    wakeUp_.setTimerType(Qt::PreciseTimer);
-    connect(&wakeUp_, &QTimer::timeout, this, [this] { timers_.DeliverDue(); });
+    : timers_([this] { return TickCount(); },
+              [this](std::optional<std::int64_t> inMs) { WakeUpIn(inMs); }) {
+    wakeUpFd_ = ::timerfd_create(CLOCK_BOOTTIME, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (wakeUpFd_ < 0) {
+        throw std::runtime_error("no timer on the boot clock");
+    }
+    wakeUp_ = new QSocketNotifier(wakeUpFd_, QSocketNotifier::Read, this);
+    connect(wakeUp_, &QSocketNotifier::activated, this, [this] {
+        std::uint64_t expirations = 0;
+        [[maybe_unused]] const ssize_t got = ::read(wakeUpFd_, &expirations, sizeof expirations);
+        timers_.DeliverDue();
+    });
     audioIdle_.setSingleShot(true);
     // The sound server is reached once the window is up, so the first bell is prompt.
     QTimer::singleShot(1000, this, [this] { player_.Prepare(); });
@@ -44,7 +56,26 @@ QtHost::QtHost()
     });
 }
 
-QtHost::~QtHost() = default;
+QtHost::~QtHost() {
+    delete wakeUp_;
+    ::close(wakeUpFd_);
+}
+
+void QtHost::WakeUpIn(std::optional<std::int64_t> inMs) {
+    itimerspec when{};
+    if (inMs) {
+        // Absolute, so the time spent getting here is not added; never zero,
+        // which would disarm.
+        const std::int64_t at = BootClockNs() + *inMs * 1000000 + 1;
+        when.it_value.tv_sec = static_cast<time_t>(at / 1000000000);
+        when.it_value.tv_nsec = static_cast<long>(at % 1000000000);
+    }
+    ::timerfd_settime(wakeUpFd_, inMs ? TFD_TIMER_ABSTIME : 0, &when, nullptr);
+}
+
+std::int64_t QtHost::TickCount() {
+    return BootClockNs() / 1000000;
+}
 
 std::int64_t QtHost::Time() {
     return static_cast<std::int64_t>(std::time(nullptr));
@@ -53,6 +84,9 @@ std::int64_t QtHost::Time() {
 platform::LocalTime QtHost::ToLocal(std::int64_t time) {
     const std::time_t t = static_cast<std::time_t>(time);
     std::tm local{};
+    // localtime_r alone keeps the zone it first read; tzset looks again (a
+    // stat of the zone file), so travel and a new zone file show at once.
+    ::tzset();
     localtime_r(&t, &local);
     platform::LocalTime out;
     out.year = local.tm_year + 1900;

@@ -3,8 +3,8 @@
 // handler for files and addresses.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QObject>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <map>
 #include <vector>
@@ -35,6 +35,7 @@ class QtHost : public QObject, public platform::Host {
 
     std::int64_t Time() override;
     platform::LocalTime ToLocal(std::int64_t time) override;
+    std::int64_t TickCount() override;
     void SetTimer(platform::Dialog& owner, unsigned id, std::uint32_t periodMs) override;
     void KillTimer(platform::Dialog& owner, unsigned id) override;
     void KillAllTimers(platform::Dialog& owner) override;
@@ -56,10 +57,14 @@ class QtHost : public QObject, public platform::Host {
 
     void ReleaseAudioWhenDone();
 
-    QElapsedTimer clock_;
+    void WakeUpIn(std::optional<std::int64_t> inMs);
+
     audio::PulsePlayer player_;
     QTimer audioIdle_;
-    QTimer wakeUp_;
+    // The window timers wake us through a timer on the boot clock, which goes
+    // on while the machine is suspended: a bell due meanwhile rings on resume.
+    int wakeUpFd_ = -1;
+    QSocketNotifier* wakeUp_ = nullptr;
     platform::WakeUpTimers timers_;
     std::vector<Open> open_;
 };

@@ -40,6 +40,16 @@ void SimHost::SetLocalTime(int year, int month, int day, int hour, int minute, i
         date.time_since_epoch().count() * 86400LL + hour * 3600LL + minute * 60LL + second;
     nowMs_ = seconds * 1000;
     originMs_ = nowMs_;
+    wallOffsetMs_ = 0;
+}
+
+void SimHost::StepWallClock(std::int64_t ms) {
+    wallOffsetMs_ += ms;
+}
+
+void SimHost::Suspend(std::int64_t ms) {
+    nowMs_ += ms;
+    Pump(nowMs_);
 }
 
 std::string SimHost::TimeOfDay(std::int64_t atMs) {
@@ -51,7 +61,11 @@ std::string SimHost::TimeOfDay(std::int64_t atMs) {
 }
 
 std::int64_t SimHost::Time() {
-    return FloorDiv(nowMs_, 1000);
+    return FloorDiv(nowMs_ + wallOffsetMs_, 1000);
+}
+
+std::int64_t SimHost::TickCount() {
+    return nowMs_;
 }
 
 platform::LocalTime SimHost::ToLocal(std::int64_t time) {
@@ -77,7 +91,8 @@ void SimHost::Advance(std::int64_t ms) {
 
 void SimHost::AdvanceTo(int hour, int minute, int second) {
     const std::int64_t target = (hour * 3600LL + minute * 60LL + second) * 1000;
-    const std::int64_t msOfDay = nowMs_ - FloorDiv(nowMs_, 86400000) * 86400000;
+    const std::int64_t wallMs = nowMs_ + wallOffsetMs_;
+    const std::int64_t msOfDay = wallMs - FloorDiv(wallMs, 86400000) * 86400000;
     std::int64_t wait = target - msOfDay;
     if (wait < 0) {
         wait += 86400000;
@@ -220,8 +235,12 @@ void SimHost::DialogGone(platform::Dialog& dialog) {
 }
 
 int SimHost::MessageBox(const platform::MessageBoxRequest& request) {
-    LogEntry entry{
-        LogEntry::Kind::MessageBox, nowMs_, {}, request.text, request.caption, request.icon};
+    LogEntry entry{LogEntry::Kind::MessageBox,
+                   nowMs_ + wallOffsetMs_,
+                   {},
+                   request.text,
+                   request.caption,
+                   request.icon};
     log_.push_back(entry);
     if (boxScripts_.empty()) {
         return platform::kIdOk;
@@ -276,7 +295,7 @@ void SimHost::DrawIcon(platform::Dialog&, int x, int y) {
 LogEntry& SimHost::Record(LogEntry::Kind kind) {
     LogEntry& entry = log_.emplace_back();
     entry.kind = kind;
-    entry.atMs = nowMs_;
+    entry.atMs = nowMs_ + wallOffsetMs_;
     return entry;
 }
 

@@ -18,7 +18,7 @@ namespace sim {
 struct LogEntry {
     enum class Kind { Sound, Document, MessageBox, Icon };
     Kind kind = Kind::Sound;
-    std::int64_t atMs = 0;  // virtual time, milliseconds since the epoch
+    std::int64_t atMs = 0;  // wall-clock time, milliseconds since the epoch
     platform::SoundRequest sound;
     std::string text;     // document, or message box text
     std::string caption;  // message box caption
@@ -38,6 +38,7 @@ class SimHost : public platform::Host {
 
     // --- The virtual clock -------------------------------------------------
     void SetLocalTime(int year, int month, int day, int hour, int minute, int second);
+    // The clock the window timers run on.
     std::int64_t NowMs() const { return nowMs_; }
     // Milliseconds since the moment SetLocalTime (or the start) fixed.
     std::int64_t ElapsedMs() const { return nowMs_ - originMs_; }
@@ -48,6 +49,12 @@ class SimHost : public platform::Host {
     void AdvanceSeconds(double seconds) { Advance(static_cast<std::int64_t>(seconds * 1000)); }
     // Runs until the local clock reads hour:minute:second (today or tomorrow).
     void AdvanceTo(int hour, int minute, int second);
+    // The wall clock is set, by the user or a time sync; the window timers,
+    // which run on their own clock, take no notice.
+    void StepWallClock(std::int64_t ms);
+    // The machine sleeps for `ms` and wakes: both clocks go on, nothing is
+    // handled meanwhile, and what fell due is delivered once on waking.
+    void Suspend(std::int64_t ms);
 
     // --- The user, acting on the dialog on top -----------------------------
     void Click(int id);
@@ -81,6 +88,7 @@ class SimHost : public platform::Host {
     // --- The seam --------------------------------------------------------------
     std::int64_t Time() override;
     platform::LocalTime ToLocal(std::int64_t time) override;
+    std::int64_t TickCount() override;
     void SetTimer(platform::Dialog& owner, unsigned id, std::uint32_t periodMs) override;
     void KillTimer(platform::Dialog& owner, unsigned id) override;
     void KillAllTimers(platform::Dialog& owner) override;
@@ -109,6 +117,7 @@ class SimHost : public platform::Host {
     void CloseEndedOpenDialogs();
 
     std::int64_t nowMs_ = 0;
+    std::int64_t wallOffsetMs_ = 0;  // wall clock minus the timers' clock
     std::int64_t originMs_ = 0;
     platform::TimerQueue timers_;
     std::vector<Input> inputs_;

@@ -87,6 +87,10 @@ std::int64_t Win32Host::Time() {
     return static_cast<std::int64_t>(std::time(nullptr));
 }
 
+std::int64_t Win32Host::TickCount() {
+    return NowMs();
+}
+
 platform::LocalTime Win32Host::ToLocal(std::int64_t time) {
     // Seconds since 1970 as a FILETIME, then local time with the daylight
     // saving rule of that date.

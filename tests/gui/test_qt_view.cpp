@@ -1,5 +1,8 @@
 // The Qt front end driven through real widgets on the offscreen platform.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -367,6 +370,98 @@ TEST_F(QtFrontEnd, OnlyAClickOrAnArrowSelectsAnAlarmAndViewAndModelAgree) {
     EXPECT_EQ(afterTab, 2u);
     EXPECT_EQ(afterCtrlClick, 1u);
     EXPECT_EQ(options.m_alarmTimes, std::vector<std::uint16_t>{1080});
+}
+
+// A dialog that notes when its 100 ms timer reaches it.
+class TickProbe : public platform::Dialog {
+  public:
+    TickProbe() : platform::Dialog(layout_) { OnTimerEvent(&TickProbe::OnTimer); }
+    bool OnInitDialog() override {
+        SetTimer(1, 100);
+        return true;
+    }
+    void OnTimer(unsigned) {
+        timespec now{};
+        ::clock_gettime(CLOCK_BOOTTIME, &now);
+        atMs.push_back(now.tv_sec * 1000LL + now.tv_nsec / 1000000);
+        if (atMs.size() == 5) {
+            EndDialog(platform::kIdOk);
+        }
+    }
+    std::vector<long long> atMs;
+
+  private:
+    static inline const platform::DialogTemplate layout_ = [] {
+        platform::DialogTemplate t;
+        t.id = 900;
+        t.caption = "Ticks";
+        return t;
+    }();
+};
+
+// The window timers run on the boot clock, which counts a suspend, and keep
+// their period on it.
+TEST(QtHostClock, WindowTimersKeepTheirPeriodOnTheBootClock) {
+    qthost::QtHost host;
+    platform::SetCurrentHost(&host);
+    timespec now{};
+    ::clock_gettime(CLOCK_BOOTTIME, &now);
+    const long long bootMs = now.tv_sec * 1000LL + now.tv_nsec / 1000000;
+    EXPECT_LE(std::llabs(host.TickCount() - bootMs), 5);
+    TickProbe probe;
+    EXPECT_EQ(probe.DoModal(), platform::kIdOk);
+    platform::SetCurrentHost(nullptr);
+    ASSERT_EQ(probe.atMs.size(), 5u);
+    // A late tick does not push the later ones back.
+    const long long span = probe.atMs.back() - probe.atMs.front();
+    EXPECT_GE(span, 395);
+    EXPECT_LE(span, 460);
+    for (std::size_t i = 1; i < probe.atMs.size(); ++i) {
+        EXPECT_GE(probe.atMs[i] - probe.atMs[i - 1], 40) << i;
+    }
+}
+
+// 2026-12-12 12:00:00 UTC: 12 o'clock in London, 21 o'clock in Tokyo.
+constexpr std::int64_t kNoonUtc = 1797076800;
+
+int HourIn(qthost::QtHost& host) {
+    return host.ToLocal(kNoonUtc).hour;
+}
+
+// Travel, or a new zone file, shows in the clock and the bells at the next
+// tick, not at the next start.
+TEST(QtHostClock, FollowsAChangeOfTimeZoneAtOnce) {
+    qthost::QtHost host;
+    const QByteArray savedTz = qgetenv("TZ");
+    const bool hadTz = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", "Etc/UTC");
+    EXPECT_EQ(HourIn(host), 12);
+    qputenv("TZ", "Asia/Tokyo");
+    EXPECT_EQ(HourIn(host), 21);
+
+    // The desktop's way: no TZ, and the system's zone file replaced. A mount
+    // namespace of this thread's own stands in for the system's file.
+    qunsetenv("TZ");
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "standing in for the system's zone file takes root";
+    }
+    if (::unshare(CLONE_NEWNS) == 0 &&
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0) {
+        ASSERT_EQ(
+            ::mount("/usr/share/zoneinfo/Etc/UTC", "/etc/localtime", nullptr, MS_BIND, nullptr), 0);
+        EXPECT_EQ(HourIn(host), 12);
+        ASSERT_EQ(
+            ::mount("/usr/share/zoneinfo/Asia/Tokyo", "/etc/localtime", nullptr, MS_BIND, nullptr),
+            0);
+        EXPECT_EQ(HourIn(host), 21);
+        ::umount("/etc/localtime");
+        ::umount("/etc/localtime");
+    } else {
+        ADD_FAILURE() << "no mount namespace to stand in for the system's zone file";
+    }
+    if (hadTz) {
+        qputenv("TZ", savedTz);
+    }
 }
 
 }  // namespace
