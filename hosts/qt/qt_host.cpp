@@ -171,6 +171,11 @@ void QtHost::DialogGone(platform::Dialog& dialog) {
 }
 
 void QtHost::RequestQuit() {
+    quitting_ = true;
+    // A box left up would hold the whole stack of loops below it.
+    for (QMessageBox* box : boxes_) {
+        box->done(QMessageBox::Ok);
+    }
     const std::vector<Open> open = open_;
     for (auto it = open.rbegin(); it != open.rend(); ++it) {
         it->dialog->UserClose();
@@ -178,6 +183,9 @@ void QtHost::RequestQuit() {
 }
 
 int QtHost::MessageBox(const platform::MessageBoxRequest& request) {
+    if (quitting_) {
+        return platform::kIdOk;  // nobody is there to read it
+    }
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     switch (request.icon) {
         case platform::MessageIcon::Exclamation:
@@ -198,7 +206,9 @@ int QtHost::MessageBox(const platform::MessageBoxRequest& request) {
     QWidget* owner = request.owner ? ViewOf(*request.owner) : nullptr;
     QMessageBox box(icon, QString::fromStdString(request.caption),
                     QString::fromStdString(request.text), QMessageBox::Ok, owner);
+    boxes_.push_back(&box);
     box.exec();  // a nested loop: the timers go on
+    std::erase(boxes_, &box);
     return platform::kIdOk;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/timer_queue.h"
 
 class QEventLoop;
+class QMessageBox;
 
 namespace qthost {
 
@@ -25,8 +26,9 @@ class QtHost : public QObject, public platform::Host {
     QtHost();
     ~QtHost() override;
 
-    // Ends every open dialog as its close box would, innermost first: for a
-    // logout or SIGTERM, so the settings are saved on the way out.
+    // Ends every open dialog as its close box would, innermost first, and
+    // closes any message box: for a logout or SIGTERM, so the program ends
+    // and saves its settings without waiting for anyone.
     void RequestQuit();
     // The view of an open dialog, or null.
     DialogView* ViewOf(const platform::Dialog& dialog) const;
@@ -67,6 +69,8 @@ class QtHost : public QObject, public platform::Host {
     QSocketNotifier* wakeUp_ = nullptr;
     platform::WakeUpTimers timers_;
     std::vector<Open> open_;
+    std::vector<QMessageBox*> boxes_;
+    bool quitting_ = false;
 };
 
 }  // namespace qthost

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -258,16 +259,19 @@ TEST_F(QtFrontEnd, AQuitRequestClosesEveryDialogThroughItsCloseBox) {
 
 namespace {
 
-// Runs `check` on the message box once it is up, then closes it.
-void WhenMessageBoxShows(std::function<void(QMessageBox&)> check) {
+// Runs `check` on the message box once it is up, then answers it unless told
+// to leave it.
+void WhenMessageBoxShows(std::function<void(QMessageBox&)> check, bool answer = true) {
     auto* poll = new QTimer;
     poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, [poll, check] {
+    QObject::connect(poll, &QTimer::timeout, [poll, check, answer] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
             poll->stop();
             poll->deleteLater();
             check(*box);
-            box->accept();
+            if (answer) {
+                box->accept();
+            }
         }
     });
     poll->start();
@@ -370,6 +374,42 @@ TEST_F(QtFrontEnd, OnlyAClickOrAnArrowSelectsAnAlarmAndViewAndModelAgree) {
     EXPECT_EQ(afterTab, 2u);
     EXPECT_EQ(afterCtrlClick, 1u);
     EXPECT_EQ(options.m_alarmTimes, std::vector<std::uint16_t>{1080});
+}
+
+// A logout or SIGTERM while a message box is up: the box goes too, and the
+// program ends and saves at once instead of waiting for someone to answer.
+TEST_F(QtFrontEnd, AQuitRequestClosesAMessageBoxAndEndsTheProgramSaving) {
+    bool stuck = false;
+    QElapsedTimer sinceQuit;
+    WithView(host, [&](qthost::DialogView& view) {
+        if (view.Model().Layout().id == IDD_MAIN) {
+            QTest::mouseClick(view.Widget(IDC_OPTIONS), Qt::LeftButton);
+            return;
+        }
+        auto* field = qobject_cast<QLineEdit*>(view.Widget(IDC_CUSTOM_REM));
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);  // an empty field is refused
+        WhenMessageBoxShows(
+            [&](QMessageBox&) {
+                sinceQuit.start();
+                host.RequestQuit();
+                // Should the box stay, answer it after a while so the test ends.
+                QTimer::singleShot(3000, [&] {
+                    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                        stuck = true;
+                        box->accept();
+                    }
+                });
+            },
+            false);
+        QTest::mouseClick(view.Widget(1), Qt::LeftButton);
+    });
+    CTimerDlg main;
+    main.DoModal();
+    EXPECT_FALSE(stuck);
+    EXPECT_LT(sinceQuit.elapsed(), 1000);
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / kSettingsFileName));
 }
 
 // A dialog that notes when its 100 ms timer reaches it.
