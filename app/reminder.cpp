@@ -61,11 +61,8 @@ void CTimerDlg::StartRemPeriod() {
 }
 
 int CTimerDlg::RandomRemSecs() const {
-    const int r = platform::rand();
     const long long maxSecs = 60LL * m_nMaxRandomMins;
-    const double q = 1.0 / 32767.0;
-    const double x = (r * q) * static_cast<double>(maxSecs);
-    long long n = static_cast<long long>(x) + 1;
+    long long n = platform::RandomDraw(platform::rand(), maxSecs) + 1;
     if (n < 30) {
         n += 30;
     }

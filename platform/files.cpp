@@ -32,23 +32,13 @@ const fs::path& CurrentDirectory() {
     return Current();
 }
 
-fs::path ResolvePath(std::string_view name) {
-    // From UTF-8 whatever the system's own encoding of names.
-    const fs::path path{std::u8string(name.begin(), name.end())};
-    return path.is_absolute() ? path : CurrentDirectory() / path;
-}
-
 bool EntryExists(std::string_view name) {
     if (name.empty() || name.find_first_of("?*") != std::string_view::npos) {
         return false;
     }
+    const fs::path path = ResolvePath(name);
     std::error_code error;
-    return fs::exists(ResolvePath(name), error);
-}
-
-std::string NameOf(const fs::path& path) {
-    const std::u8string name = path.u8string();
-    return std::string(name.begin(), name.end());
+    return !path.empty() && fs::exists(path, error);
 }
 
 std::vector<std::string> ListFiles(std::string_view pattern) {

@@ -18,9 +18,11 @@ void SetCurrentDirectory(const std::filesystem::path& directory);
 const std::filesystem::path& CurrentDirectory();
 
 // A name taken relative to the current directory (absolute names stay).
-// Names are UTF-8 on every system.
+// Names are narrow strings in the system's code page (platform/text.h). An
+// empty or unconvertible name gives the empty path, which names nothing;
+// nothing here throws for a name.
 std::filesystem::path ResolvePath(std::string_view name);
-std::string NameOf(const std::filesystem::path& path);  // the UTF-8 form
+std::string NameOf(const std::filesystem::path& path);  // the narrow form
 
 // True when the file system has an entry of that name, file or directory.
 // A name holding '?' or '*' never exists.

@@ -100,8 +100,24 @@ class Descriptor {
 
 }  // namespace
 
+fs::path ResolvePath(std::string_view name) {
+    // The bytes are the name; a NUL would cut it short to another one.
+    if (name.empty() || name.find('\0') != std::string_view::npos) {
+        return {};
+    }
+    const fs::path path{std::string(name)};
+    return path.is_absolute() ? path : CurrentDirectory() / path;
+}
+
+std::string NameOf(const fs::path& path) {
+    return path.native();
+}
+
 bool LockedFile::OpenForReading(std::string_view name) {
     const fs::path path = ResolvePath(name);
+    if (path.empty()) {
+        return false;
+    }
     // Non-blocking, so that a FIFO of that name cannot hold up the start.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
@@ -130,6 +146,9 @@ LockedFile::~LockedFile() {
 
 bool ReplaceFileContents(std::string_view name, const std::string& bytes) {
     fs::path target = ResolvePath(name);
+    if (target.empty()) {
+        return false;
+    }
     std::error_code error;
     // A settings file kept elsewhere through a link stays a link.
     if (fs::is_symlink(target, error)) {

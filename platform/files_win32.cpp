@@ -6,6 +6,7 @@
 #include <random>
 
 #include "platform/files.h"
+#include "platform/text_win32.h"
 
 #undef SetCurrentDirectory  // the macro would rename ours
 
@@ -48,8 +49,26 @@ bool HeldElsewhere(const fs::path& path) {
 
 }  // namespace
 
+fs::path ResolvePath(std::string_view name) {
+    // Names are in the ANSI code page; built from UTF-16 so that the path
+    // converts nothing itself, and cannot throw.
+    const std::optional<std::wstring> wide = WideName(name);
+    if (!wide || wide->empty()) {
+        return {};
+    }
+    const fs::path path{*wide};
+    return path.is_absolute() ? path : CurrentDirectory() / path;
+}
+
+std::string NameOf(const fs::path& path) {
+    return Narrow(path.native());
+}
+
 bool LockedFile::OpenForReading(std::string_view name) {
     const fs::path path = ResolvePath(name);
+    if (path.empty()) {
+        return false;
+    }
     // Others may read it meanwhile, but not write or hold it.
     const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -82,7 +101,7 @@ LockedFile::~LockedFile() {
 
 bool ReplaceFileContents(std::string_view name, const std::string& bytes) {
     const fs::path target = ResolvePath(name);
-    if (HeldElsewhere(target)) {
+    if (target.empty() || HeldElsewhere(target)) {
         return false;
     }
     std::random_device random;

@@ -25,6 +25,15 @@ int rand() {
     return static_cast<int>((g_randState >> 16) & 0x7FFFu);
 }
 
+long long RandomDraw(int r, long long n) {
+    // Each product passes through a double in memory: x87 registers would keep
+    // 64 bits and, where r * n is a multiple of 32767, land one below.
+    const double q = 1.0 / kRandMax;
+    const volatile double scaled = r * q;
+    const volatile double x = scaled * static_cast<double>(n);
+    return static_cast<long long>(x);
+}
+
 std::string Format(const char* format, ...) {
     va_list args;
     va_start(args, format);

@@ -15,6 +15,11 @@ inline constexpr int kRandMax = 32767;
 void srand(std::uint32_t seed);
 int rand();
 
+// A random draw over n values from a result r of rand(): (r * q) * n with
+// q = 1/32767, each product rounded to double precision, truncated toward
+// zero. 0 to n - 1 for n > 0, and n itself when r is kRandMax.
+long long RandomDraw(int r, long long n);
+
 // printf-style formatting into a std::string.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

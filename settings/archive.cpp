@@ -2,46 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/text.h"
+
 namespace settings {
-
-namespace {
-
-void AppendUtf8(std::string& out, std::uint32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | c >> 6);
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | c >> 12);
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | c >> 18);
-        out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-std::string Utf16ToUtf8(const std::vector<std::uint16_t>& units) {
-    std::string out;
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        const std::uint32_t u = units[i];
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-            units[i + 1] <= 0xDFFF) {
-            AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00));
-            ++i;
-        } else if (u >= 0xD800 && u <= 0xDFFF) {
-            out += '?';  // half a pair names no character
-        } else {
-            AppendUtf8(out, u);
-        }
-    }
-    return out;
-}
-
-}  // namespace
 
 void Archive::Take(void* buffer, std::size_t bytes) {
     if (bytes > left_ ||
@@ -105,11 +68,13 @@ void Archive::Read(std::string& value) {
         throw EndOfData();  // checked before any memory is taken for it
     }
     if (wide) {
-        std::vector<std::uint16_t> units(length);
-        for (auto& unit : units) {
-            Read(unit);
+        std::u16string units(length, u'\0');
+        for (char16_t& unit : units) {
+            std::uint16_t read;
+            Read(read);
+            unit = static_cast<char16_t>(read);
         }
-        value = Utf16ToUtf8(units);
+        value = platform::NarrowFromUtf16(units);
     } else {
         std::string text(length, '\0');
         Take(text.data(), length);

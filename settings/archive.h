@@ -29,9 +29,9 @@ class Archive {
 
     void Read(std::uint16_t& value);
     void Read(std::int32_t& value);
-    // A string in any prefix form, the wide one included (converted to UTF-8;
-    // a lone surrogate becomes '?'). A string longer than the data left is
-    // the end of the data.
+    // A string in any prefix form, the wide one included (converted to the
+    // system's narrow code page; what it cannot hold becomes '?'). A string
+    // longer than the data left is the end of the data.
     void Read(std::string& value);
     // A word array. Values cut off by the end of the data read as 0, up to
     // `padTo` values at most; no memory is taken for values that are not there.

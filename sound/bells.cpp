@@ -19,10 +19,8 @@ bool PlaySoundByName(const std::string& name) {
 }
 
 int RandomPick(int count) {
-    const double q = 1.0 / 32767.0;
-    const int r = platform::rand();
-    const int index = static_cast<int>((r * q) * count);
-    return std::min(index, count - 1);
+    const long long index = platform::RandomDraw(platform::rand(), count);
+    return static_cast<int>(std::min<long long>(index, count - 1));
 }
 
 }  // namespace sound

@@ -10,9 +10,9 @@ namespace sound {
 // otherwise. Returns at once; the sound plays in the background.
 bool PlaySoundByName(const std::string& name);
 
-// A random position in a list of `count` entries: (r * q) * count in double
-// precision with q = 1/32767, truncated. r = 32767 would give `count`, one past
-// the end; it is held to the last entry.
+// A random position in a list of `count` entries, drawn with
+// platform::RandomDraw. r = 32767 would give `count`, one past the end; it is
+// held to the last entry.
 int RandomPick(int count);
 
 // The longest name the clock and alarm bells take; a longer one rings the

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/runtime.h"
+#include "random_draw_cases.h"
 
 namespace {
 
@@ -21,6 +22,12 @@ TEST(Random, StaysWithinFifteenBits) {
         const int r = platform::rand();
         ASSERT_GE(r, 0);
         ASSERT_LE(r, platform::kRandMax);
+    }
+}
+
+TEST(Random, DrawsRoundEachProductToDouble) {
+    for (const RandomDrawCase& c : kRandomDrawCases) {
+        EXPECT_EQ(platform::RandomDraw(c.r, c.n), c.draw) << "r = " << c.r << ", n = " << c.n;
     }
 }
 

@@ -75,6 +75,21 @@ TEST_F(Sound, ANameWithAnEntryBehindItPlaysAsAFileAndAnythingElseRingsTheChime) 
     EXPECT_EQ(List(IDC_MED_SOUND).Count(), 2);
 }
 
+TEST_F(Sound, NamesAreBytesAndOneThatCannotBeAFileRingsTheChimeWithoutThrowing) {
+    const std::string ansi = "cloche-\xE9t\xE9.wav";  // Windows-1252, not UTF-8
+    dir.WriteFile(ansi, "RIFF");
+    Start({"bell.wav"});
+    const std::string cut("bell.wav\0.txt", 13);  // no file name holds a NUL
+    const std::string tooLong(300, 'x');          // longer than any name here may be
+    for (const std::string& name : {ansi, std::string("cloche-\xC3\xA9t\xC3\xA9.wav"), cut,
+                                    std::string("\xFF\xFE"), tooLong}) {
+        EXPECT_NO_THROW(sound::PlaySoundByName(name));
+    }
+    EXPECT_EQ(Played(), (Entries{ansi, "(chime)", "(chime)", "(chime)", "(chime)"}));
+    EXPECT_EQ(List(IDC_MED_SOUND).Entries(),
+              (Entries{"bell.wav", ansi, "Internal Chime", "Random Soundfile"}));
+}
+
 TEST_F(Sound, TestSoundButtonsRingTheSelectedSounds) {
     Start({"bell.wav", "om.wav"});
     host.SelectText(IDC_MED_SOUND, "om.wav");

@@ -1,5 +1,6 @@
 // The Windows headers, without the macros that would rename our own
-// functions, and conversions between our UTF-8 and the system's UTF-16.
+// functions, and conversions between our narrow texts (the ANSI code page)
+// and the system's UTF-16.
 #pragma once
 
 #include <windows.h>
@@ -14,14 +15,15 @@
 #undef SetCurrentDirectory
 
 #include <string>
-#include <string_view>
+
+#include "platform/text_win32.h"
 
 namespace win32host {
 
-std::wstring Wide(std::string_view utf8);
-std::string Utf8(std::wstring_view wide);
+using platform::Narrow;
+using platform::Wide;
 
-// The window's text as UTF-8.
+// The window's text, narrow.
 std::string WindowText(HWND window);
 
 }  // namespace win32host

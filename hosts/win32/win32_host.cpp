@@ -12,34 +12,11 @@
 
 namespace win32host {
 
-std::wstring Wide(std::string_view utf8) {
-    if (utf8.empty()) {
-        return {};
-    }
-    const int size =
-        ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(size), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), size);
-    return out;
-}
-
-std::string Utf8(std::wstring_view wide) {
-    if (wide.empty()) {
-        return {};
-    }
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                           nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(size), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), size,
-                          nullptr, nullptr);
-    return out;
-}
-
 std::string WindowText(HWND window) {
     std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
     const int got = ::GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
     text.resize(static_cast<std::size_t>(std::max(got, 0)));
-    return Utf8(text);
+    return Narrow(text);
 }
 
 namespace {
@@ -259,8 +236,10 @@ bool Win32Host::PlaySound(const platform::SoundRequest& request) {
     // A new sound stops the one playing. No SND_NODEFAULT: a file that
     // cannot be played rings the system's default sound, not silence.
     if (request.source == platform::SoundRequest::Source::File) {
-        const std::wstring path = platform::ResolvePath(request.fileName).wstring();
-        return ::PlaySoundW(path.c_str(), nullptr, SND_FILENAME | SND_ASYNC) != 0;
+        const std::filesystem::path path = platform::ResolvePath(request.fileName);
+        if (!path.empty()) {
+            return ::PlaySoundW(path.c_str(), nullptr, SND_FILENAME | SND_ASYNC) != 0;
+        }
     }
     return ::PlaySoundW(MAKEINTRESOURCEW(IDR_CHIME), instance_, SND_RESOURCE | SND_ASYNC) != 0;
 }

@@ -3,7 +3,7 @@
 // reports clicks and list choices to it as its controls would.
 //   probe wait TITLE SECONDS | gone TITLE SECONDS | list TITLE
 //   probe click TITLE ID | select TITLE ID ENTRY | type TITLE ID TEXT | text TITLE ID | checked
-//   TITLE ID
+//   TITLE ID | acp (the system's ANSI code page)
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -92,6 +92,10 @@ int main() {
         pointers.push_back(arg.data());
     }
     char** argv = pointers.data();
+    if (argc == 2 && std::string(argv[1]) == "acp") {
+        std::printf("%u\n", ::GetACP());
+        return 0;
+    }
     if (argc < 3) {
         std::fprintf(stderr,
                      "usage: probe wait|gone|list|click|select|type|text|checked TITLE ...\n");
