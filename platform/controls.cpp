@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/host.h"
 #include "platform/runtime.h"
 
 namespace platform {
@@ -40,10 +41,15 @@ void ComboBoxModel::Clear() {
 int ComboBoxModel::Add(std::string text) {
     auto at = entries_.end();
     if (Sorted()) {
-        // After any equal entries, as the insertion order would put it.
-        at = std::upper_bound(
-            entries_.begin(), entries_.end(), text,
-            [](const std::string& a, const std::string& b) { return CompareNoCase(a, b) < 0; });
+        // The platform's order; texts it calls equal go in byte order, so
+        // the order of a directory's listing never shows. An entry equal to
+        // the byte goes after the ones already there.
+        Host& host = CurrentHost();
+        at = std::upper_bound(entries_.begin(), entries_.end(), text,
+                              [&](const std::string& a, const std::string& b) {
+                                  const int order = host.CollateNoCase(a, b);
+                                  return order != 0 ? order < 0 : a < b;
+                              });
     }
     const int position = static_cast<int>(at - entries_.begin());
     entries_.insert(at, std::move(text));

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -92,6 +93,10 @@ class Host {
     // Hands a file (relative to the current directory) or a web address to the
     // system's program for it, without waiting.
     virtual void OpenDocument(const std::string& target) = 0;
+
+    // The platform's alphabetical order of two texts, ignoring case: below,
+    // at or above 0 as `a` sorts before, with or after `b`.
+    virtual int CollateNoCase(std::string_view a, std::string_view b) = 0;
 
     // Draws the application icon at a client position of a minimised dialog.
     virtual void DrawIcon(Dialog& dialog, int x, int y) = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "hosts/sim/sim_host.h"
 #include "platform/controls.h"
 
 namespace {
@@ -13,6 +14,7 @@ const ControlTemplate kSortedCombo{1,  ControlKind::ComboBox, "", 0, 0, 10,
 const ControlTemplate kPlainCombo{2, ControlKind::ComboBox, "", 0, 0, 10, 10, 0, 0};
 
 TEST(ComboBoxModel, SortedListsInsertInCaseInsensitiveOrder) {
+    sim::SimHost host;
     ComboBoxModel list(kSortedCombo);
     for (const char* name :
          {"zen.wav", "Internal Chime", "om.wav", "Random Soundfile", "bell.wav"}) {
@@ -22,7 +24,24 @@ TEST(ComboBoxModel, SortedListsInsertInCaseInsensitiveOrder) {
                                                         "Random Soundfile", "zen.wav"}));
 }
 
+// Names equal but for case come in byte order, whatever order the directory
+// listed them in: the stored positions mean the same sounds on every start.
+TEST(ComboBoxModel, NamesEqualButForCaseSortTheSameWhateverOrderTheyCameIn) {
+    sim::SimHost host;
+    const std::vector<std::string> expected{"bell.wav", "ZEN.wav", "Zen.wav", "zEN.wav", "zen.wav"};
+    for (const std::vector<std::string>& listed :
+         {std::vector<std::string>{"zen.wav", "zEN.wav", "bell.wav", "Zen.wav", "ZEN.wav"},
+          std::vector<std::string>{"ZEN.wav", "Zen.wav", "zen.wav", "bell.wav", "zEN.wav"}}) {
+        ComboBoxModel list(kSortedCombo);
+        for (const std::string& name : listed) {
+            list.Add(name);
+        }
+        EXPECT_EQ(list.Entries(), expected);
+    }
+}
+
 TEST(ComboBoxModel, SortedInsertKeepsTheSelectedEntry) {
+    sim::SimHost host;
     ComboBoxModel list(kSortedCombo);
     list.Add("m");
     list.Select(0);
@@ -55,6 +74,7 @@ TEST(ComboBoxModel, SelectByIndexOutsideTheListLeavesNoSelection) {
 }
 
 TEST(ComboBoxModel, SelectByPrefixSearchesFromTheSecondEntryAndWrapsToTheFirst) {
+    sim::SimHost host;
     ComboBoxModel list(kSortedCombo);
     list.Add("Internal Chime");
     list.Add("Internal Chime 2.wav");

@@ -34,6 +34,14 @@ std::int64_t BootClockNs() {
 QtHost::QtHost()
     : timers_([this] { return TickCount(); },
               [this](std::optional<std::int64_t> inMs) { WakeUpIn(inMs); }) {
+    // The desktop's alphabetical order, as its file manager sorts; the C
+    // locale would compare code points, putting "Éveil" after "zen".
+    QLocale locale = QLocale::system();
+    if (locale.language() == QLocale::C) {
+        locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    }
+    collator_ = QCollator(locale);
+    collator_.setCaseSensitivity(Qt::CaseInsensitive);
     wakeUpFd_ = ::timerfd_create(CLOCK_BOOTTIME, TFD_NONBLOCK | TFD_CLOEXEC);
     if (wakeUpFd_ < 0) {
         throw std::runtime_error("no timer on the boot clock");
@@ -240,6 +248,11 @@ void QtHost::OpenDocument(const std::string& target) {
             ? QUrl(text)
             : QUrl::fromLocalFile(QString::fromStdString(platform::ResolvePath(target).string()));
     QDesktopServices::openUrl(url);
+}
+
+int QtHost::CollateNoCase(std::string_view a, std::string_view b) {
+    return collator_.compare(QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size())),
+                             QString::fromUtf8(b.data(), static_cast<qsizetype>(b.size())));
 }
 
 void QtHost::DrawIcon(platform::Dialog& dialog, int x, int y) {

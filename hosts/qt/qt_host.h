@@ -3,6 +3,7 @@
 // handler for files and addresses.
 #pragma once
 
+#include <QCollator>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -48,6 +49,7 @@ class QtHost : public QObject, public platform::Host {
     int MessageBox(const platform::MessageBoxRequest& request) override;
     bool PlaySound(const platform::SoundRequest& request) override;
     void OpenDocument(const std::string& target) override;
+    int CollateNoCase(std::string_view a, std::string_view b) override;
     void DrawIcon(platform::Dialog& dialog, int x, int y) override;
 
   private:
@@ -70,6 +72,7 @@ class QtHost : public QObject, public platform::Host {
     platform::WakeUpTimers timers_;
     std::vector<Open> open_;
     std::vector<QMessageBox*> boxes_;
+    QCollator collator_;
     bool quitting_ = false;
 };
 

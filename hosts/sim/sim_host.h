@@ -99,6 +99,8 @@ class SimHost : public platform::Host {
     int MessageBox(const platform::MessageBoxRequest& request) override;
     bool PlaySound(const platform::SoundRequest& request) override;
     void OpenDocument(const std::string& target) override;
+    // A fixed order, whatever the machine's locale: ASCII letters fold.
+    int CollateNoCase(std::string_view a, std::string_view b) override;
     void DrawIcon(platform::Dialog& dialog, int x, int y) override;
 
   private:

@@ -251,6 +251,15 @@ void Win32Host::OpenDocument(const std::string& target) {
     ::ShellExecuteW(nullptr, L"open", what.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
+int Win32Host::CollateNoCase(std::string_view a, std::string_view b) {
+    // What a sorted list of Windows' own compares with.
+    const std::wstring wa = platform::Wide(a);
+    const std::wstring wb = platform::Wide(b);
+    return ::CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, wa.c_str(),
+                            static_cast<int>(wa.size()), wb.c_str(), static_cast<int>(wb.size())) -
+           CSTR_EQUAL;
+}
+
 void Win32Host::DrawIcon(platform::Dialog& dialog, int x, int y) {
     if (DialogWindow* window = WindowOf(dialog)) {
         window->DrawIcon(x, y);

@@ -45,6 +45,7 @@ class Win32Host : public platform::Host {
     int MessageBox(const platform::MessageBoxRequest& request) override;
     bool PlaySound(const platform::SoundRequest& request) override;
     void OpenDocument(const std::string& target) override;
+    int CollateNoCase(std::string_view a, std::string_view b) override;
     void DrawIcon(platform::Dialog& dialog, int x, int y) override;
 
   private:

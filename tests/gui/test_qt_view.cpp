@@ -376,6 +376,23 @@ TEST_F(QtFrontEnd, OnlyAClickOrAnArrowSelectsAnAlarmAndViewAndModelAgree) {
     EXPECT_EQ(options.m_alarmTimes, std::vector<std::uint16_t>{1080});
 }
 
+// The sound lists sort as the desktop does, accents and case aside, and
+// whatever the process's locale (the tests run in C).
+TEST_F(QtFrontEnd, SoundListsSortInTheDesktopsAlphabeticalOrder) {
+    const platform::ControlTemplate sorted{1,  ControlKind::ComboBox, "", 0, 0, 10,
+                                           10, platform::kSorted,     0};
+    platform::ComboBoxModel list(sorted);
+    for (const char* name :
+         {"zen.wav", "Random Soundfile", "\xc3\x89veil.wav", "Zen.wav", "bell.wav",
+          "Internal Chime", "ermitage.wav", "\xc3\xa9t\xc3\xa9.wav"}) {
+        list.Add(name);
+    }
+    EXPECT_EQ(list.Entries(),
+              (std::vector<std::string>{"bell.wav", "ermitage.wav", "\xc3\xa9t\xc3\xa9.wav",
+                                        "\xc3\x89veil.wav", "Internal Chime", "Random Soundfile",
+                                        "Zen.wav", "zen.wav"}));
+}
+
 // A logout or SIGTERM while a message box is up: the box goes too, and the
 // program ends and saves at once instead of waiting for someone to answer.
 TEST_F(QtFrontEnd, AQuitRequestClosesAMessageBoxAndEndsTheProgramSaving) {

@@ -3,7 +3,7 @@
 // reports clicks and list choices to it as its controls would.
 //   probe wait TITLE SECONDS | gone TITLE SECONDS | list TITLE
 //   probe click TITLE ID | select TITLE ID ENTRY | type TITLE ID TEXT | text TITLE ID | checked
-//   TITLE ID | acp (the system's ANSI code page)
+//   TITLE ID | entries TITLE ID | acp (the system's ANSI code page)
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -147,6 +147,19 @@ int main() {
         DWORD_PTR result = 0;
         ::SendMessageTimeoutW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
                               SMTO_ABORTIFHUNG, 2000, &result);
+        return 0;
+    }
+    if (command == "entries") {
+        // A drop-down list's entries in its order, one to a line.
+        const LRESULT count = ::SendMessageW(control, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            wchar_t entry[512] = {};
+            if (::SendMessageW(control, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0) < 512) {
+                ::SendMessageW(control, CB_GETLBTEXT, static_cast<WPARAM>(i),
+                               reinterpret_cast<LPARAM>(entry));
+            }
+            std::printf("%s\n", Utf8(entry).c_str());
+        }
         return 0;
     }
     if (command == "checked") {
