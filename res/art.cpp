@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace res {
 
@@ -33,6 +34,17 @@ double Ridge(double x, double base, double scale, double phase) {
     return base - scale * (0.55 * std::sin(x * 5.1 + phase) + 0.3 * std::sin(x * 11.7 + 2 * phase) +
                            0.15 * std::sin(x * 23.3 + 3 * phase));
 }
+
+// The icon's shapes, in a unit square centred on 0: RenderIcon fills them
+// pixel by pixel and IconSvg writes them as paths.
+constexpr double kGroundRadius = 0.48;
+constexpr double kBowlTop = 0.02, kBowlRadiusX = 0.34, kBowlRadiusY = 0.26;
+constexpr double kRimHalfHeight = 0.035, kRimHalfWidth = 0.36;
+constexpr double kArcCentreY = -0.02, kArcHalfWidth = 0.022, kArcBelow = -0.06;
+constexpr double kArcRadii[] = {0.16, 0.25};
+constexpr double kArcSpread = 0.75;  // an arc spans |u| below this part of its radius
+const Rgb kGround{0.11, 0.16, 0.33}, kBowl{0.93, 0.71, 0.30}, kShade{0.62, 0.40, 0.13};
+const Rgb kRimLight{1, 0.95, 0.8}, kSound{0.85, 0.9, 1.0};
 
 }  // namespace
 
@@ -106,7 +118,6 @@ Image RenderPicture(int width, int height) {
 
 Image RenderIcon(int size) {
     Image image{size, size, std::vector<std::uint32_t>(static_cast<std::size_t>(size) * size)};
-    const Rgb ground{0.11, 0.16, 0.33}, bowl{0.93, 0.71, 0.30}, shade{0.62, 0.40, 0.13};
     const double s = size;
     // Supersampled so the small sizes stay smooth.
     const int samples = 4;
@@ -117,23 +128,24 @@ Image RenderIcon(int size) {
                 for (int sx = 0; sx < samples; ++sx) {
                     const double u = (x + (sx + 0.5) / samples) / s - 0.5;
                     const double v = (y + (sy + 0.5) / samples) / s - 0.5;
-                    if (std::hypot(u, v) > 0.48) {
+                    if (std::hypot(u, v) > kGroundRadius) {
                         continue;
                     }
-                    Rgb c = ground;
+                    Rgb c = kGround;
                     // The bowl: the lower half of an ellipse with a flat rim.
-                    const double bu = u / 0.34, bv = (v - 0.02) / 0.26;
+                    const double bu = u / kBowlRadiusX, bv = (v - kBowlTop) / kBowlRadiusY;
                     if (bv >= 0 && bu * bu + bv * bv <= 1.0) {
-                        c = Mix(bowl, shade, 0.4 * bv + 0.5 * std::max(0.0, bu));
+                        c = Mix(kBowl, kShade, 0.4 * bv + 0.5 * std::max(0.0, bu));
                     }
-                    if (std::abs(v - 0.02) < 0.035 && std::abs(u) <= 0.36) {
-                        c = Mix(bowl, Rgb{1, 0.95, 0.8}, 0.4);  // rim
+                    if (std::abs(v - kBowlTop) < kRimHalfHeight && std::abs(u) <= kRimHalfWidth) {
+                        c = Mix(kBowl, kRimLight, 0.4);
                     }
                     // Two arcs of sound rising from the bowl.
-                    for (double radius : {0.16, 0.25}) {
-                        const double d = std::hypot(u, v + 0.02) - radius;
-                        if (v < -0.06 && std::abs(d) < 0.022 && std::abs(u) < radius * 0.75) {
-                            c = Mix(c, Rgb{0.85, 0.9, 1.0}, 0.9);
+                    for (double radius : kArcRadii) {
+                        const double d = std::hypot(u, v - kArcCentreY) - radius;
+                        if (v < kArcBelow && std::abs(d) < kArcHalfWidth &&
+                            std::abs(u) < radius * kArcSpread) {
+                            c = Mix(c, kSound, 0.9);
                         }
                     }
                     a += 1;
@@ -150,6 +162,64 @@ Image RenderIcon(int size) {
         }
     }
     return image;
+}
+
+std::string IconSvg() {
+    // Drawn on a 256 grid centred on 128, the unit square scaled up.
+    const double k = 256;
+    auto at = [&](double unit) { return 128 + unit * k; };
+    auto len = [&](double unit) { return unit * k; };
+    auto colour = [](Rgb c) {
+        char text[8];
+        std::snprintf(text, sizeof text, "#%06X", static_cast<unsigned>(Pack(c) & 0xFFFFFF));
+        return std::string(text);
+    };
+    auto num = [](double v) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f", v);
+        return std::string(text);
+    };
+    std::string svg =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" "
+        "viewBox=\"0 0 256 256\">\n"
+        "  <title>Selvantora</title>\n"
+        "  <defs>\n"
+        // The bowl darkens downwards and to the right, as RenderIcon shades it.
+        "    <linearGradient id=\"bowl\" x1=\"0.3\" y1=\"0\" x2=\"1\" y2=\"1\">\n"
+        "      <stop offset=\"0\" stop-color=\"" +
+        colour(kBowl) +
+        "\"/>\n"
+        "      <stop offset=\"1\" stop-color=\"" +
+        colour(Mix(kBowl, kShade, 0.9)) +
+        "\"/>\n"
+        "    </linearGradient>\n"
+        "  </defs>\n";
+    svg += "  <circle cx=\"128\" cy=\"128\" r=\"" + num(len(kGroundRadius)) + "\" fill=\"" +
+           colour(kGround) + "\"/>\n";
+    // The bowl: the lower half of the ellipse, closed along its top.
+    const double rx = len(kBowlRadiusX), ry = len(kBowlRadiusY), top = at(kBowlTop);
+    svg += "  <path d=\"M " + num(128 - rx) + " " + num(top) + " A " + num(rx) + " " + num(ry) +
+           " 0 0 0 " + num(128 + rx) + " " + num(top) + " Z\" fill=\"url(#bowl)\"/>\n";
+    svg += "  <rect x=\"" + num(128 - len(kRimHalfWidth)) + "\" y=\"" +
+           num(top - len(kRimHalfHeight)) + "\" width=\"" + num(len(2 * kRimHalfWidth)) +
+           "\" height=\"" + num(len(2 * kRimHalfHeight)) + "\" fill=\"" +
+           colour(Mix(kBowl, kRimLight, 0.4)) + "\"/>\n";
+    // The arcs: rings cut to where RenderIcon draws them, by a clip each.
+    for (int i = 0; i < 2; ++i) {
+        const double radius = kArcRadii[i];
+        const double halfWidth = radius * kArcSpread;
+        const double outer = radius + kArcHalfWidth;
+        svg += "  <clipPath id=\"arc" + std::to_string(i) + "\"><rect x=\"" + num(at(-halfWidth)) +
+               "\" y=\"" + num(at(kArcCentreY - outer)) + "\" width=\"" + num(len(2 * halfWidth)) +
+               "\" height=\"" + num(len(kArcBelow - kArcCentreY + outer)) + "\"/></clipPath>\n";
+        svg += "  <circle cx=\"128\" cy=\"" + num(at(kArcCentreY)) + "\" r=\"" + num(len(radius)) +
+               "\" fill=\"none\" stroke=\"" + colour(Mix(kGround, kSound, 0.9)) +
+               "\" stroke-width=\"" + num(len(2 * kArcHalfWidth)) + "\" clip-path=\"url(#arc" +
+               std::to_string(i) + ")\"/>\n";
+    }
+    svg += "</svg>\n";
+    return svg;
 }
 
 Image RenderOptionsPicture(int width, int height) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace res {
@@ -19,5 +20,7 @@ Image RenderPicture(int width = 211, int height = 307);
 Image RenderOptionsPicture(int width, int height);
 // The application icon: a singing bowl on a dark round ground.
 Image RenderIcon(int size);
+// The same icon as a scalable SVG document, from the same shapes.
+std::string IconSvg();
 
 }  // namespace res

@@ -235,13 +235,10 @@ void SimHost::DialogGone(platform::Dialog& dialog) {
 }
 
 int SimHost::MessageBox(const platform::MessageBoxRequest& request) {
-    LogEntry entry{LogEntry::Kind::MessageBox,
-                   nowMs_ + wallOffsetMs_,
-                   {},
-                   request.text,
-                   request.caption,
-                   request.icon};
-    log_.push_back(entry);
+    LogEntry& entry = Record(LogEntry::Kind::MessageBox);
+    entry.text = request.text;
+    entry.caption = request.caption;
+    entry.icon = request.icon;
     if (boxScripts_.empty()) {
         return platform::kIdOk;
     }
