@@ -121,6 +121,30 @@ TEST_F(Meditation, TimesUnderTwoMinutesRingTheStartBellAndArmNothing) {
     }
 }
 
+// Notes what the meditation button reads as each sound begins.
+class CaptionAtEachSound : public sim::SimHost {
+  public:
+    bool PlaySound(const platform::SoundRequest& request) override {
+        captions.push_back(Text(IDC_MED_START));
+        return sim::SimHost::PlaySound(request);
+    }
+    std::vector<std::string> captions;
+};
+
+TEST(MeditationEnd, TheTimerIsIdleBeforeTheEndBellSounds) {
+    g_bClockBellPlayed = 0;
+    g_nLastAlarmMinute = kNoAlarmMinute;
+    testing_support::TempCurrentDirectory dir;
+    CaptionAtEachSound host;
+    CTimerDlg dlg;
+    host.Open(dlg);
+    host.SelectText(IDC_MED_MINUTES, "5");
+    host.Click(IDC_MED_START);
+    host.AdvanceSeconds(5 + 5 * 60 + 10);
+    // The start bell after the delay, then the three strikes after the stop.
+    EXPECT_EQ(host.captions, (Times{"Stop", "Start", "Start", "Start"}));
+}
+
 TEST_F(Meditation, ClosingTheWindowEndsItWithoutABell) {
     OpenAt(10, 7, 30);
     host.Click(IDC_MED_START);
