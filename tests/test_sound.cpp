@@ -83,6 +83,16 @@ TEST_F(Sound, TestSoundButtonsRingTheSelectedSounds) {
     EXPECT_EQ(Played(), (Entries{"om.wav", "(chime)"}));
 }
 
+TEST_F(Sound, OnlyTheEntryRandomSoundfileItselfDraws) {
+    Start({"Random Soundfile.wav", "a.wav", "b.wav"});
+    host.SelectText(IDC_MED_SOUND, "Random Soundfile.wav");
+    host.SelectText(IDC_REM_SOUND, "Random Soundfile.wav");
+    host.Click(IDC_MED_TEST_SOUND);
+    host.Click(IDC_REM_TEST_SOUND);
+    dlg.PlayEndBell();
+    EXPECT_EQ(Played(), Entries(5, "Random Soundfile.wav"));
+}
+
 TEST_F(Sound, TheEndBellStrikesThreeTimesBlockingTheThread) {
     Start({"bell.wav"});
     host.SelectText(IDC_MED_SOUND, "bell.wav");
