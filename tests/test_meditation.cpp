@@ -46,6 +46,23 @@ TEST_F(Meditation, WithoutADelayTheStartBellRingsOnTheClick) {
     EXPECT_EQ(BellTimes(), (Times{"10:07:30.000", "10:12:30.000", "10:12:33.000", "10:12:37.000"}));
 }
 
+TEST_F(Meditation, TheStartBellRingsWhenTheChosenDelayIsOver) {
+    OpenAt(10, 7, 30);
+    host.SelectText(IDC_MED_MINUTES, "5");
+    for (const char* delay : {"10", "60"}) {
+        SCOPED_TRACE(delay);
+        host.SelectText(IDC_DELAY_SECS, delay);
+        host.ClearLog();
+        const std::int64_t start = host.NowMs();
+        host.Click(IDC_MED_START);
+        EXPECT_EQ(host.TimerPeriod(dlg, TIMER_MED_DELAY), std::stoul(delay) * 1000);
+        host.AdvanceSeconds(5 * 60 + 70);
+        ASSERT_EQ(host.Sounds().size(), 4u);
+        EXPECT_EQ(host.Sounds()[0].atMs - start, std::stoll(delay) * 1000);
+        EXPECT_EQ(host.Sounds()[1].atMs - start, (std::stoll(delay) + 5 * 60) * 1000);
+    }
+}
+
 TEST_F(Meditation, StoppingOrChangingTimeOrDelayEndsItSilently) {
     OpenAt(10, 7, 30);
     struct Case {

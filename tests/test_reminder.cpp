@@ -55,18 +55,22 @@ TEST_F(Reminder, FirstPeriodLengths) {
     struct Case {
         int hour, minute, second;
         bool sync;
+        const char* interval;
         int firstSecs;
     } cases[] = {
-        {10, 15, 0, true, 900},  // on the dot: a whole interval, never zero
-        {10, 14, 59, true, 1},
-        {10, 7, 30, false, 900},  // not synchronised: the whole interval, on the same timer
+        {10, 15, 0, true, "15", 900},  // on the dot: a whole interval, never zero
+        {10, 14, 59, true, "15", 1},
+        {10, 7, 30, false, "15", 900},   // not synchronised: the whole interval, on the same timer
+        {10, 7, 30, true, "120", 6750},  // to the even hours counted from midnight: 12:00
+        {23, 59, 0, true, "360", 60},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.interval);
         CTimerDlg window;
         window.m_bSyncToClock = c.sync;
         host.SetLocalTime(2026, 12, 11, c.hour, c.minute, c.second);
         host.Open(window);
-        host.SelectText(IDC_REM_MINUTES, "15");
+        host.SelectText(IDC_REM_MINUTES, c.interval);
         host.Click(IDC_REM_START);
         EXPECT_EQ(window.m_nRemSyncSecs, c.firstSecs);
         EXPECT_EQ(host.TimerPeriod(window, TIMER_REMINDER_SYNC), c.firstSecs * 1000u);

@@ -156,7 +156,7 @@ TEST_F(Sound, ABellWithNoSelectionRingsTheChime) {
     EXPECT_EQ(Played(), Entries(5, "(chime)"));
 }
 
-TEST(RandomPick, MatchesTheIntegerQuotientAndStaysInsideTheList) {
+TEST(RandomPick, IsTheQuotientInShortListsTheDoubleProductInLongOnesAndStaysInside) {
     // For short lists the pick is r * count / 32767, truncated.
     for (std::uint32_t seed : {1u, 7u, 36450u}) {
         platform::srand(seed);
@@ -176,6 +176,16 @@ TEST(RandomPick, MatchesTheIntegerQuotientAndStaysInsideTheList) {
         platform::srand(seed);
         EXPECT_EQ(sound::RandomPick(count), count - 1) << count;
     }
+    // In a long list the double product can fall short of the quotient:
+    // 17969 * 1860 / 32767 is exactly 1020, the product just under it.
+    for (seed = 0;; ++seed) {
+        platform::srand(seed);
+        if (platform::rand() == 17969) {
+            break;
+        }
+    }
+    platform::srand(seed);
+    EXPECT_EQ(sound::RandomPick(1860), 1019);
 }
 
 TEST_F(Sound, ClockBellNamesOfUpTo259CharactersPlayAndLongerOnesRingTheChime) {
