@@ -165,15 +165,24 @@ TEST_F(Clock, EachDayCodeRingsOnItsDaysOnly) {
     EXPECT_TRUE(heardOn(1, false).empty());  // the box unticked: none at all
 }
 
-TEST_F(Clock, ABlockedThreadMissesTheClockBellOfThatSecond) {
+TEST_F(Clock, ABlockedThreadMissesTheClockBellOfThatSecondAndDelaysTheAlarmOfThatMinute) {
+    dir.WriteFile("wake.wav", "RIFF");
     dlg.m_nCustomMedMins = 2;
+    dlg.m_alarmTimes = {615};
+    dlg.m_alarmDays = {0};
+    dlg.m_alarmSounds = {"wake.wav"};
     OpenAt(10, 12, 55);
     host.Click(IDC_CLOCK_BELLS);
+    host.Click(IDC_DAILY_ALARMS);
     host.SelectText(IDC_DELAY_SECS, "0");
     host.Select(IDC_MED_MINUTES, 13);
     host.Click(IDC_MED_START);  // ends at 10:14:55; the end bell holds until 10:15:02
     host.AdvanceTo(10, 16, 30);
-    EXPECT_EQ(BellTimes(), (Times{"10:12:55.000", "10:14:55.000", "10:14:58.000", "10:15:02.000"}));
+    EXPECT_EQ(Bells(), (std::vector<Bell>{{"10:12:55.000", "(chime)"},
+                                          {"10:14:55.000", "(chime)"},
+                                          {"10:14:58.000", "(chime)"},
+                                          {"10:15:02.000", "(chime)"},
+                                          {"10:15:02.000", "wake.wav"}}));
 }
 
 TEST_F(Clock, AReminderEndingAfterTheQuarterBellInItsMinuteIsSilent) {
