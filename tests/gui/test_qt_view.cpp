@@ -308,14 +308,17 @@ TEST_F(QtFrontEnd, OptionsRefuseABadNumberWithAMessageAndTakeTheCorrection) {
         EXPECT_EQ(field->text(), "7");
         QApplication::clipboard()->setText("y");
         field->paste();  // but pasted ones are, and refused at OK
-        ASSERT_EQ(field->text(), "7y");
+        EXPECT_EQ(field->text(), "7y");
         WhenMessageBoxShows([&](QMessageBox& box) {
             message = box.text().toStdString();
             caption = box.windowTitle().toStdString();
         });
         view.Widget(1)->setFocus();  // as the click below gives it
         QTest::mouseClick(view.Widget(1), Qt::LeftButton);
-        EXPECT_FALSE(view.Model().HasEnded());
+        if (view.Model().HasEnded()) {
+            ADD_FAILURE() << "taken: " << field->text().toStdString();
+            return;
+        }
         // Back in the refused field, its whole text selected. The offscreen
         // platform leaves no window active after the box, so ask the window
         // which of its widgets has the focus.
