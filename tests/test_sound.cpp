@@ -137,6 +137,24 @@ TEST_F(Sound, RandomSoundfileDrawsAtTheStartBellAndTheEndBellReusesTheDraw) {
     EXPECT_EQ(dlg.m_nMedRandomSound, kept);
 }
 
+TEST_F(Sound, APickCanLandOnRandomSoundfileItselfWhichRingsTheChime) {
+    Start();  // no files: "Internal Chime", "Random Soundfile"
+    host.SelectText(IDC_MED_SOUND, "Random Soundfile");
+    auto firstDraw = [](std::uint32_t seed) {
+        platform::srand(seed);
+        return platform::rand();
+    };
+    std::uint32_t seed = 0;
+    while (firstDraw(seed) < 30000) {  // a draw that lands on the second entry
+        ++seed;
+    }
+    platform::srand(seed);
+    host.Click(IDC_MED_TEST_SOUND);
+    EXPECT_EQ(dlg.m_nMedRandomSound, 1);  // no second draw
+    dlg.PlayEndBell();
+    EXPECT_EQ(Played(), Entries(4, "(chime)"));
+}
+
 TEST_F(Sound, SwitchingToRandomAfterAFixedStartRingsTheLastDrawOrEntryZero) {
     Start({"a.wav", "b.wav"});
     host.SelectText(IDC_MED_SOUND, "b.wav");
