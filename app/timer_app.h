@@ -1,7 +1,7 @@
 // The application object: runs the main window and ends when it closes.
 #pragma once
 
-using BOOL = int;
+#include "app/timer_dlg.h"  // BOOL
 
 class CTimerApp {
   public:

@@ -57,11 +57,18 @@ TEST_F(Clock, ClockBellsStrikeOnceAtTheQuartersHalfAndHour) {
 }
 
 TEST_F(Clock, ClockBellNamedRandomSoundfileRingsTheChime) {
-    dlg.m_strQuarterSound = "Random Soundfile";
+    // With files to pick from, a random pick would mostly ring a file.
+    for (const char* name : {"a.wav", "b.wav", "c.wav", "d.wav", "e.wav", "f.wav"}) {
+        dir.WriteFile(name, "RIFF");
+    }
+    dlg.m_strQuarterSound = dlg.m_strHalfHourSound = dlg.m_strHourlySound = "Random Soundfile";
     OpenAt(10, 14, 59);
     host.Click(IDC_CLOCK_BELLS);
-    host.AdvanceSeconds(2);
-    EXPECT_EQ(Bells(), (std::vector<Bell>{{"10:15:00.000", "(chime)"}}));
+    host.AdvanceTo(11, 0, 1);
+    EXPECT_EQ(Bells(), (std::vector<Bell>{{"10:15:00.000", "(chime)"},
+                                          {"10:30:00.000", "(chime)"},
+                                          {"10:45:00.000", "(chime)"},
+                                          {"11:00:00.000", "(chime)"}}));
 }
 
 TEST_F(Clock, AnAlarmInTheSameTickCutsTheHourlyBell) {
@@ -120,15 +127,62 @@ TEST_F(Clock, DailyAlarmsRingOnTheirDaysOnceAndOnlyTheFirstOfAMinute) {
     EXPECT_EQ(heard, expected);
 }
 
-TEST_F(Clock, ABlockedThreadMissesTheClockBellOfThatSecond) {
+TEST_F(Clock, EachDayCodeRingsOnItsDaysOnly) {
+    // Day code c rings at 8:0c; 10 stands for every code above 9.
+    const std::vector<std::vector<int>> expected = {
+        {0, 1, 9, 10},  // Sunday
+        {0, 2, 8, 10},  // Monday
+        {0, 3, 8, 10},  // Tuesday
+        {0, 4, 8, 10},  // Wednesday
+        {0, 5, 8, 10},  // Thursday
+        {0, 6, 8, 10},  // Friday
+        {0, 7, 9, 10},  // Saturday
+    };
+    auto heardOn = [&](int weekday, bool alarmsOn) {
+        CTimerDlg window;
+        for (std::uint16_t code = 0; code <= 10; ++code) {
+            window.m_alarmTimes.push_back(480 + code);
+            window.m_alarmDays.push_back(code);
+            window.m_alarmSounds.push_back("");
+        }
+        host.SetLocalTime(2026, 12, 13 + weekday, 7, 59, 59);  // the 13th is a Sunday
+        host.Open(window);
+        if (alarmsOn) {
+            host.Click(IDC_DAILY_ALARMS);
+        }
+        host.AdvanceSeconds(12 * 60);
+        std::vector<int> codes;
+        for (const auto& e : host.Sounds()) {
+            codes.push_back(host.ToLocal(e.atMs / 1000).minute);
+        }
+        CloseAndForget();
+        host.ClearLog();
+        return codes;
+    };
+    for (int weekday = 0; weekday < 7; ++weekday) {
+        EXPECT_EQ(heardOn(weekday, true), expected[weekday]) << "weekday " << weekday;
+    }
+    EXPECT_TRUE(heardOn(1, false).empty());  // the box unticked: none at all
+}
+
+TEST_F(Clock, ABlockedThreadMissesTheClockBellOfThatSecondAndDelaysTheAlarmOfThatMinute) {
+    dir.WriteFile("wake.wav", "RIFF");
     dlg.m_nCustomMedMins = 2;
+    dlg.m_alarmTimes = {615};
+    dlg.m_alarmDays = {0};
+    dlg.m_alarmSounds = {"wake.wav"};
     OpenAt(10, 12, 55);
     host.Click(IDC_CLOCK_BELLS);
+    host.Click(IDC_DAILY_ALARMS);
     host.SelectText(IDC_DELAY_SECS, "0");
     host.Select(IDC_MED_MINUTES, 13);
     host.Click(IDC_MED_START);  // ends at 10:14:55; the end bell holds until 10:15:02
     host.AdvanceTo(10, 16, 30);
-    EXPECT_EQ(BellTimes(), (Times{"10:12:55.000", "10:14:55.000", "10:14:58.000", "10:15:02.000"}));
+    EXPECT_EQ(Bells(), (std::vector<Bell>{{"10:12:55.000", "(chime)"},
+                                          {"10:14:55.000", "(chime)"},
+                                          {"10:14:58.000", "(chime)"},
+                                          {"10:15:02.000", "(chime)"},
+                                          {"10:15:02.000", "wake.wav"}}));
 }
 
 TEST_F(Clock, AReminderEndingAfterTheQuarterBellInItsMinuteIsSilent) {
@@ -146,10 +200,11 @@ TEST_F(Clock, AReminderEndingAfterTheQuarterBellInItsMinuteIsSilent) {
         host.SelectText(IDC_REM_MINUTES, "5");
         host.Click(IDC_REM_START);
         host.AdvanceTo(10, 17, 0);
-        const Times times = BellTimes();
-        const bool rang = std::find(times.begin(), times.end(), c.ends) != times.end();
-        EXPECT_EQ(times.front(), "10:15:00.000") << c.ends;  // the quarter bell
-        EXPECT_EQ(rang, c.rings) << c.ends;
+        Times expected{"10:15:00.000"};  // the quarter bell
+        if (c.rings) {
+            expected.push_back(c.ends);
+        }
+        EXPECT_EQ(BellTimes(), expected) << c.ends;
         CloseAndForget();
         host.ClearLog();
     }
@@ -173,10 +228,12 @@ TEST_F(Clock, SwitchingTheBellsOffReleasesTheReminderInTheNextMinute) {
 }
 
 TEST_F(Clock, UnknownTimerIdsDoNothing) {
-    OpenAt(10, 7, 30);
+    OpenAt(10, 15, 0);
+    host.Click(IDC_CLOCK_BELLS);  // a tick now would strike the quarter bell
     dlg.OnTimer(99);
     dlg.OnTimer(0);
     EXPECT_TRUE(host.Sounds().empty());
+    EXPECT_EQ(Text(IDC_CLOCK), "");  // no tick has run yet
     EXPECT_EQ(Text(IDC_MED_START), "Start");
 }
 

@@ -72,13 +72,21 @@ TEST_F(MainWindow, EveryReminderEntryGivesItsNumberAndRandomGivesMinusOne) {
 }
 
 TEST_F(MainWindow, TheRandomTestIsByPosition) {
-    // A custom entry can never read "Random", but position 12 always is.
-    dlg.m_nCustomRemMins = 0;
-    dlg.FillIntervalLists();
+    // A list whose texts and positions disagree: position 12 means Random
+    // whatever it reads, and a "Random" elsewhere is a text with no number.
+    dlg.m_cmbRemMinutes->Clear();
+    for (const char* entry : {"5", "10", "15", "20", "30", "40", "45", "60", "120", "180", "240",
+                              "360", "7", "Random"}) {
+        dlg.m_cmbRemMinutes->Add(entry);
+    }
+    dlg.m_cmbRemMinutes->Select(12);
+    dlg.ReadTimerChoices();
+    EXPECT_EQ(dlg.m_nRemMinutes, -1);
+    dlg.m_cmbRemMinutes->Select(0);
+    dlg.ReadTimerChoices();
     dlg.m_cmbRemMinutes->Select(13);
     dlg.ReadTimerChoices();
-    EXPECT_EQ(Selected(IDC_REM_MINUTES), "0");
-    EXPECT_EQ(dlg.m_nRemMinutes, 0);
+    EXPECT_EQ(dlg.m_nRemMinutes, 5);  // kept: "Random" holds no number
 }
 
 TEST_F(MainWindow, CustomEntriesStandLastAndSelectionsFollowPosition) {

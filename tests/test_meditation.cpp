@@ -46,6 +46,23 @@ TEST_F(Meditation, WithoutADelayTheStartBellRingsOnTheClick) {
     EXPECT_EQ(BellTimes(), (Times{"10:07:30.000", "10:12:30.000", "10:12:33.000", "10:12:37.000"}));
 }
 
+TEST_F(Meditation, TheStartBellRingsWhenTheChosenDelayIsOver) {
+    OpenAt(10, 7, 30);
+    host.SelectText(IDC_MED_MINUTES, "5");
+    for (const char* delay : {"10", "60"}) {
+        SCOPED_TRACE(delay);
+        host.SelectText(IDC_DELAY_SECS, delay);
+        host.ClearLog();
+        const std::int64_t start = host.NowMs();
+        host.Click(IDC_MED_START);
+        EXPECT_EQ(host.TimerPeriod(dlg, TIMER_MED_DELAY), std::stoul(delay) * 1000);
+        host.AdvanceSeconds(5 * 60 + 70);
+        ASSERT_EQ(host.Sounds().size(), 4u);
+        EXPECT_EQ(host.Sounds()[0].atMs - start, std::stoll(delay) * 1000);
+        EXPECT_EQ(host.Sounds()[1].atMs - start, (std::stoll(delay) + 5 * 60) * 1000);
+    }
+}
+
 TEST_F(Meditation, StoppingOrChangingTimeOrDelayEndsItSilently) {
     OpenAt(10, 7, 30);
     struct Case {
@@ -119,6 +136,30 @@ TEST_F(Meditation, TimesUnderTwoMinutesRingTheStartBellAndArmNothing) {
             host.ClearLog();
         }
     }
+}
+
+// Notes what the meditation button reads as each sound begins.
+class CaptionAtEachSound : public sim::SimHost {
+  public:
+    bool PlaySound(const platform::SoundRequest& request) override {
+        captions.push_back(Text(IDC_MED_START));
+        return sim::SimHost::PlaySound(request);
+    }
+    std::vector<std::string> captions;
+};
+
+TEST(MeditationEnd, TheTimerIsIdleBeforeTheEndBellSounds) {
+    g_bClockBellPlayed = 0;
+    g_nLastAlarmMinute = kNoAlarmMinute;
+    testing_support::TempCurrentDirectory dir;
+    CaptionAtEachSound host;
+    CTimerDlg dlg;
+    host.Open(dlg);
+    host.SelectText(IDC_MED_MINUTES, "5");
+    host.Click(IDC_MED_START);
+    host.AdvanceSeconds(5 + 5 * 60 + 10);
+    // The start bell after the delay, then the three strikes after the stop.
+    EXPECT_EQ(host.captions, (Times{"Stop", "Start", "Start", "Start"}));
 }
 
 TEST_F(Meditation, ClosingTheWindowEndsItWithoutABell) {

@@ -17,6 +17,22 @@ std::uint32_t SeedFor(int r) {
     }
 }
 
+// The draws that follow `seed`.
+std::vector<int> DrawsAfter(std::uint32_t seed, int count) {
+    platform::srand(seed);
+    std::vector<int> draws;
+    for (int i = 0; i < count; ++i) {
+        draws.push_back(platform::rand());
+    }
+    return draws;
+}
+
+// A random period in seconds for the draw r and a maximum of maxMins minutes.
+int RandomSecs(int r, int maxMins) {
+    const int n = static_cast<int>((r * (1.0 / 32767)) * (60 * maxMins)) + 1;
+    return n < 30 ? n + 30 : n;
+}
+
 TEST_F(Reminder, SynchronisedToTheClockItsFirstBellFallsOnTheInterval) {
     OpenAt(10, 7, 30);
     host.SelectText(IDC_REM_MINUTES, "15");
@@ -39,18 +55,22 @@ TEST_F(Reminder, FirstPeriodLengths) {
     struct Case {
         int hour, minute, second;
         bool sync;
+        const char* interval;
         int firstSecs;
     } cases[] = {
-        {10, 15, 0, true, 900},  // on the dot: a whole interval, never zero
-        {10, 14, 59, true, 1},
-        {10, 7, 30, false, 900},  // not synchronised: the whole interval, on the same timer
+        {10, 15, 0, true, "15", 900},  // on the dot: a whole interval, never zero
+        {10, 14, 59, true, "15", 1},
+        {10, 7, 30, false, "15", 900},   // not synchronised: the whole interval, on the same timer
+        {10, 7, 30, true, "120", 6750},  // to the even hours counted from midnight: 12:00
+        {23, 59, 0, true, "360", 60},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.interval);
         CTimerDlg window;
         window.m_bSyncToClock = c.sync;
         host.SetLocalTime(2026, 12, 11, c.hour, c.minute, c.second);
         host.Open(window);
-        host.SelectText(IDC_REM_MINUTES, "15");
+        host.SelectText(IDC_REM_MINUTES, c.interval);
         host.Click(IDC_REM_START);
         EXPECT_EQ(window.m_nRemSyncSecs, c.firstSecs);
         EXPECT_EQ(host.TimerPeriod(window, TIMER_REMINDER_SYNC), c.firstSecs * 1000u);
@@ -61,7 +81,10 @@ TEST_F(Reminder, FirstPeriodLengths) {
 TEST_F(Reminder, RandomRingsAtStartAndDrawsEachPeriodAfresh) {
     OpenAt(10, 7, 30);
     host.SelectText(IDC_REM_MINUTES, "Random");
-    platform::srand(SeedFor(32767));
+    const std::uint32_t seed = SeedFor(32767);
+    const int second = RandomSecs(DrawsAfter(seed, 2)[1], 30);
+    ASSERT_NE(second, 1801);
+    platform::srand(seed);
     host.Click(IDC_REM_START);
     EXPECT_EQ(BellTimes(), Times{"10:07:30.000"});
     EXPECT_EQ(dlg.m_nRemRandomSecs, 1801);  // the most the default 30 minutes give
@@ -71,7 +94,39 @@ TEST_F(Reminder, RandomRingsAtStartAndDrawsEachPeriodAfresh) {
     EXPECT_EQ(Text(IDC_REM_REMAINING), "30 mins. 1 secs.");
     host.AdvanceSeconds(1801);
     EXPECT_EQ(BellTimes(), (Times{"10:07:30.000", "10:37:31.000"}));
-    EXPECT_EQ(host.TimerPeriod(dlg, TIMER_REMINDER), dlg.m_nRemRandomSecs * 1000u);
+    // The next period takes the next draw.
+    EXPECT_EQ(dlg.m_nRemRandomSecs, second);
+    EXPECT_EQ(host.TimerPeriod(dlg, TIMER_REMINDER), second * 1000u);
+    host.AdvanceSeconds(second);
+    EXPECT_EQ(BellTimes(),
+              (Times{"10:07:30.000", "10:37:31.000",
+                     sim::SimHost::TimeOfDay(host.Sounds()[1].atMs + 1000LL * second)}));
+}
+
+TEST_F(Reminder, APeriodIsDrawnBeforeItsBellsPickButAfterThePickAtTheStart) {
+    const Times files{"a.wav", "b.wav", "c.wav", "d.wav", "e.wav", "f.wav"};
+    for (const std::string& name : files) {
+        dir.WriteFile(name, "RIFF");
+    }
+    OpenAt(10, 7, 30);
+    host.SelectText(IDC_REM_MINUTES, "Random");
+    host.SelectText(IDC_REM_SOUND, "Random Soundfile");
+    const std::uint32_t seed = 4242;
+    const std::vector<int> r = DrawsAfter(seed, 6);
+    platform::srand(seed);
+    const std::int64_t start = host.NowMs();
+    host.Click(IDC_REM_START);
+    // Eight entries: the six files, "Internal Chime" and "Random Soundfile".
+    auto pick = [&](int draw) {
+        const int index = draw * 8 / 32767;
+        return index < 6 ? files[index] : std::string("(chime)");
+    };
+    const std::int64_t first = start + 1000LL * RandomSecs(r[1], 30);
+    const std::int64_t second = first + 1000LL * RandomSecs(r[2], 30);
+    host.Advance(second - start);
+    EXPECT_EQ(Bells(), (std::vector<Bell>{{"10:07:30.000", pick(r[0])},
+                                          {sim::SimHost::TimeOfDay(first), pick(r[3])},
+                                          {sim::SimHost::TimeOfDay(second), pick(r[5])}}));
 }
 
 TEST_F(Reminder, RandomLengthsFollowTheFormula) {
@@ -98,15 +153,52 @@ TEST_F(Reminder, RandomLengthsFollowTheFormula) {
 }
 
 TEST_F(Reminder, ANegativeMaximumCanArmNothingWhileTheCaptionSaysStop) {
+    struct Case {
+        int r;
+        int secs;
+    } cases[] = {
+        {32767, -29},  // t = -60: n = -59 + 30
+        {17000, 0},    // t = -31: n = -30 + 30, a period of nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.r);
+        CTimerDlg window;
+        window.m_nMaxRandomMins = -1;
+        host.Open(window);
+        host.SelectText(IDC_REM_MINUTES, "Random");
+        platform::srand(SeedFor(c.r));
+        host.Click(IDC_REM_START);
+        EXPECT_EQ(window.m_nRemRandomSecs, c.secs);
+        host.AdvanceSeconds(60);
+        EXPECT_EQ(host.Sounds().size(), 1u);
+        EXPECT_FALSE(window.m_bRemRunning);
+        EXPECT_FALSE(host.TimerArmed(window, TIMER_REMINDER));
+        EXPECT_EQ(Text(IDC_REM_START), "Stop");
+        CloseAndForget();
+        host.ClearLog();
+    }
+}
+
+TEST_F(Reminder, APeriodEndingOnADrawOfNothingRingsAndArmsNoMore) {
     dlg.m_nMaxRandomMins = -1;
     OpenAt(10, 7, 30);
     host.SelectText(IDC_REM_MINUTES, "Random");
-    platform::srand(SeedFor(32767));  // t = -60: n = -59 + 30 = -29
+    // A first draw that gives a period, then one that gives none.
+    std::uint32_t seed = 0;
+    while (DrawsAfter(seed, 2)[0] > 16000 || DrawsAfter(seed, 2)[1] < 17000) {
+        ++seed;
+    }
+    platform::srand(seed);
     host.Click(IDC_REM_START);
-    EXPECT_EQ(dlg.m_nRemRandomSecs, -29);
-    EXPECT_EQ(host.Sounds().size(), 1u);
-    EXPECT_FALSE(dlg.m_bRemRunning);
+    const int first = dlg.m_nRemRandomSecs;
+    ASSERT_GT(first, 0);
+    host.AdvanceSeconds(first);
+    EXPECT_EQ(BellTimes().size(), 2u);  // that period's bell still rings
+    EXPECT_LE(dlg.m_nRemRandomSecs, 0);
+    host.AdvanceSeconds(3600);
+    EXPECT_EQ(BellTimes().size(), 2u);
     EXPECT_FALSE(host.TimerArmed(dlg, TIMER_REMINDER));
+    EXPECT_TRUE(dlg.m_bRemRunning);  // until the user stops it
     EXPECT_EQ(Text(IDC_REM_START), "Stop");
 }
 
@@ -148,12 +240,20 @@ TEST_F(Reminder, AHugeCustomIntervalIsHeldToTheLongestTimer) {
 
 TEST_F(Reminder, StoppingOrChangingTheIntervalEndsItAndClearsTheReadout) {
     OpenAt(10, 7, 30);
-    for (bool byList : {false, true}) {
+    struct Case {
+        bool byList;
+        bool inFirstPeriod;
+    } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.byList ? "list" : "button") +
+                     (c.inFirstPeriod ? ", first period" : ", regular periods"));
         host.SelectText(IDC_REM_MINUTES, "5");
         host.Click(IDC_REM_START);
-        host.AdvanceSeconds(600);  // into the regular periods
-        ASSERT_TRUE(dlg.m_bRemRunning);
-        if (byList) {
+        ASSERT_TRUE(host.TimerArmed(dlg, TIMER_REMINDER_SYNC));  // also after a stop
+        // Each start is at half past a minute: 150 s before the first bell.
+        host.AdvanceSeconds(c.inFirstPeriod ? 60 : 600);
+        ASSERT_TRUE(host.TimerArmed(dlg, c.inFirstPeriod ? TIMER_REMINDER_SYNC : TIMER_REMINDER));
+        if (c.byList) {
             host.SelectText(IDC_REM_MINUTES, "10");
         } else {
             host.Click(IDC_REM_START);

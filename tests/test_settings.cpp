@@ -76,6 +76,18 @@ struct File {
     }
 };
 
+// File(), byte by byte, so that the tests built on it do not rest on the
+// archive they test.
+Bytes HandWrittenFile() {
+    return Hex({3, 0}) + Hex({1, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0}) +
+           Hex({1, 0, 0, 0, 50, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}) +
+           "\x05q.wav" + "\x05h.wav" + "\x10Random Soundfile" + Hex({45, 0, 0, 0, 0, 0, 0, 0}) +
+           Hex({2, 0, 0xA9, 1, 0x38, 4}) + Hex({2, 0}) +
+           "\x08"
+           "bell.wav" +
+           "\x06om.wav" + Hex({2, 0, 0, 0, 8, 0});
+}
+
 class Settings : public MainWindowScenario {
   protected:
     void WriteSettings(const Bytes& bytes) { dir.WriteFile(kSettingsFileName, bytes); }
@@ -110,7 +122,8 @@ TEST_F(Settings, OneDailyAlarmAddsItsThreeArrays) {
 
 TEST_F(Settings, AFileLoadsIntoEverySettingAndComesBackByteForByte) {
     const File file;
-    WriteSettings(file.Encode());
+    ASSERT_EQ(file.Encode(), HandWrittenFile());
+    WriteSettings(HandWrittenFile());
     OpenAt(10, 7, 30);
     EXPECT_EQ(dlg.m_bAutoStartReminder, 1);
     EXPECT_EQ(dlg.m_nCustomMedMins, 50);
@@ -134,7 +147,27 @@ TEST_F(Settings, AFileLoadsIntoEverySettingAndComesBackByteForByte) {
     EXPECT_EQ(dlg.m_nMedMinutes, 15);                     // the choices were read after the load
     EXPECT_TRUE(dlg.m_bRemSyncing);                       // and the reminder started by itself
     host.PressEscape();
-    EXPECT_EQ(SavedFile(), file.Encode());
+    EXPECT_EQ(SavedFile(), HandWrittenFile());
+}
+
+TEST(SettingsArchive, CountsFrom65535OnTakeTheLongForm) {
+    const struct {
+        std::size_t count;
+        Bytes prefix;
+    } cases[] = {
+        {65534, Hex({0xFE, 0xFF})},
+        {65535, Hex({0xFF, 0xFF, 0xFF, 0xFF, 0, 0})},
+        {70000, Hex({0xFF, 0xFF, 0x70, 0x11, 1, 0})},
+    };
+    for (const auto& c : cases) {
+        settings::Archive words;
+        words.Write(std::vector<std::uint16_t>(c.count, 0x0201));
+        EXPECT_EQ(words.Bytes().substr(0, c.prefix.size() + 2), c.prefix + Hex({1, 2}));
+        EXPECT_EQ(words.Bytes().size(), c.prefix.size() + 2 * c.count);
+        settings::Archive names;
+        names.Write(std::vector<std::string>(c.count, "a"));
+        EXPECT_EQ(names.Bytes().substr(0, c.prefix.size() + 2), c.prefix + Counted("a"));
+    }
 }
 
 TEST_F(Settings, OlderVersionsKeepSyncOnAndMakeEveryAlarmDaily) {

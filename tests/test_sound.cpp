@@ -98,6 +98,16 @@ TEST_F(Sound, TestSoundButtonsRingTheSelectedSounds) {
     EXPECT_EQ(Played(), (Entries{"om.wav", "(chime)"}));
 }
 
+TEST_F(Sound, OnlyTheEntryRandomSoundfileItselfDraws) {
+    Start({"Random Soundfile.wav", "a.wav", "b.wav"});
+    host.SelectText(IDC_MED_SOUND, "Random Soundfile.wav");
+    host.SelectText(IDC_REM_SOUND, "Random Soundfile.wav");
+    host.Click(IDC_MED_TEST_SOUND);
+    host.Click(IDC_REM_TEST_SOUND);
+    dlg.PlayEndBell();
+    EXPECT_EQ(Played(), Entries(5, "Random Soundfile.wav"));
+}
+
 TEST_F(Sound, TheEndBellStrikesThreeTimesBlockingTheThread) {
     Start({"bell.wav"});
     host.SelectText(IDC_MED_SOUND, "bell.wav");
@@ -142,6 +152,24 @@ TEST_F(Sound, RandomSoundfileDrawsAtTheStartBellAndTheEndBellReusesTheDraw) {
     EXPECT_EQ(dlg.m_nMedRandomSound, kept);
 }
 
+TEST_F(Sound, APickCanLandOnRandomSoundfileItselfWhichRingsTheChime) {
+    Start();  // no files: "Internal Chime", "Random Soundfile"
+    host.SelectText(IDC_MED_SOUND, "Random Soundfile");
+    auto firstDraw = [](std::uint32_t seed) {
+        platform::srand(seed);
+        return platform::rand();
+    };
+    std::uint32_t seed = 0;
+    while (firstDraw(seed) < 30000) {  // a draw that lands on the second entry
+        ++seed;
+    }
+    platform::srand(seed);
+    host.Click(IDC_MED_TEST_SOUND);
+    EXPECT_EQ(dlg.m_nMedRandomSound, 1);  // no second draw
+    dlg.PlayEndBell();
+    EXPECT_EQ(Played(), Entries(4, "(chime)"));
+}
+
 TEST_F(Sound, SwitchingToRandomAfterAFixedStartRingsTheLastDrawOrEntryZero) {
     Start({"a.wav", "b.wav"});
     host.SelectText(IDC_MED_SOUND, "b.wav");
@@ -161,7 +189,7 @@ TEST_F(Sound, ABellWithNoSelectionRingsTheChime) {
     EXPECT_EQ(Played(), Entries(5, "(chime)"));
 }
 
-TEST(RandomPick, MatchesTheIntegerQuotientAndStaysInsideTheList) {
+TEST(RandomPick, IsTheQuotientInShortListsTheDoubleProductInLongOnesAndStaysInside) {
     // For short lists the pick is r * count / 32767, truncated.
     for (std::uint32_t seed : {1u, 7u, 36450u}) {
         platform::srand(seed);
@@ -181,6 +209,16 @@ TEST(RandomPick, MatchesTheIntegerQuotientAndStaysInsideTheList) {
         platform::srand(seed);
         EXPECT_EQ(sound::RandomPick(count), count - 1) << count;
     }
+    // In a long list the double product can fall short of the quotient:
+    // 17969 * 1860 / 32767 is exactly 1020, the product just under it.
+    for (seed = 0;; ++seed) {
+        platform::srand(seed);
+        if (platform::rand() == 17969) {
+            break;
+        }
+    }
+    platform::srand(seed);
+    EXPECT_EQ(sound::RandomPick(1860), 1019);
 }
 
 TEST_F(Sound, ClockBellNamesOfUpTo259CharactersPlayAndLongerOnesRingTheChime) {

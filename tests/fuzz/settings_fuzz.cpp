@@ -8,16 +8,13 @@
 
 #include "app/timer_dlg.h"
 #include "hosts/sim/sim_host.h"
-#include "platform/files.h"
 #include "settings/archive.h"
+#include "tests/test_support.h"
 
 namespace {
 
 struct Window {
-    Window() {
-        platform::SetCurrentDirectory(std::filesystem::temp_directory_path());
-        host.Open(dlg);
-    }
+    Window() { host.Open(dlg); }
     sim::SimHost host;
     CTimerDlg dlg;
 };
@@ -34,6 +31,9 @@ std::string Load(CTimerDlg& dlg, const std::string& bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // An empty folder of its own, so that no settings or sound files lying
+    // about change the window the inputs are loaded into; removed at exit.
+    static testing_support::TempCurrentDirectory folder;
     static Window* window = new Window;
     CTimerDlg& dlg = window->dlg;
     const std::string saved = Load(dlg, std::string(reinterpret_cast<const char*>(data), size));

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFocusEvent>
@@ -303,22 +304,37 @@ TEST_F(QtFrontEnd, TheAddAlarmDialogPreviewsWhatTheUserPicks) {
 }
 
 TEST_F(QtFrontEnd, OptionsRefuseABadNumberWithAMessageAndTakeTheCorrection) {
-    std::string message, caption;
-    bool focusedAndSelected = false;
+    std::string message, caption, emptyMessage;
+    bool focused = false;
+    QString selected;
     WithView(host, [&](qthost::DialogView& view) {
         auto* field = qobject_cast<QLineEdit*>(view.Widget(IDC_CUSTOM_REM));
         field->setFocus();
         field->selectAll();
         QTest::keyClicks(field, "x7y");  // letters are not taken from the keyboard
         EXPECT_EQ(field->text(), "7");
-        QTest::keyClick(field, Qt::Key_Backspace);  // an empty field is refused
+        QApplication::clipboard()->setText("y");
+        field->paste();  // but pasted ones are, and refused at OK
+        EXPECT_EQ(field->text(), "7y");
         WhenMessageBoxShows([&](QMessageBox& box) {
             message = box.text().toStdString();
             caption = box.windowTitle().toStdString();
         });
+        view.Widget(1)->setFocus();  // as the click below gives it
+        QTest::mouseClick(view.Widget(1), Qt::LeftButton);
+        if (view.Model().HasEnded()) {
+            ADD_FAILURE() << "taken: " << field->text().toStdString();
+            return;
+        }
+        // Back in the refused field, its whole text selected. The offscreen
+        // platform leaves no window active after the box, so ask the window
+        // which of its widgets has the focus.
+        focused = field->window()->focusWidget() == field;
+        selected = field->selectedText();
+        QTest::keyClick(field, Qt::Key_Backspace);  // an empty field is refused too
+        WhenMessageBoxShows([&](QMessageBox& box) { emptyMessage = box.text().toStdString(); });
         QTest::mouseClick(view.Widget(1), Qt::LeftButton);
         EXPECT_FALSE(view.Model().HasEnded());
-        focusedAndSelected = field->hasFocus() || field->selectedText() == field->text();
         QTest::keyClicks(field, "12");
         QTest::mouseClick(view.Widget(1), Qt::LeftButton);
     });
@@ -328,7 +344,9 @@ TEST_F(QtFrontEnd, OptionsRefuseABadNumberWithAMessageAndTakeTheCorrection) {
     EXPECT_EQ(options.DoModal(), platform::kIdOk);
     EXPECT_EQ(message, "Please enter a positive integer.");
     EXPECT_EQ(caption, "Selvantora");
-    EXPECT_TRUE(focusedAndSelected);
+    EXPECT_TRUE(focused);
+    EXPECT_EQ(selected.toStdString(), "7y");
+    EXPECT_EQ(emptyMessage, "Please enter a positive integer.");
     EXPECT_EQ(options.m_nCustomRemMins, 12u);
 }
 
