@@ -142,9 +142,9 @@ TEST(ControlNames, FallBackOnThePrecedingLabelSkipProseAndDropMnemonics) {
         {platform::kNoId, ControlKind::Label, "&Volume:", 10, 40, 30, 8, 0, 0},
         {1, ControlKind::Edit, "", 10, 10, 40, 12, 0, 0},
         // Wrapped prose on the list's left explains; the label above names it.
-        {platform::kNoId, ControlKind::Label, "Pick what you like best.", 60, 8, 45, 24, 0, 0},
-        {platform::kNoId, ControlKind::Label, "Fish && &Chips:", 110, 0, 40, 8, 0, 0},
-        {2, ControlKind::ComboBox, "", 110, 10, 40, 100, 0, 0},
+        {platform::kNoId, ControlKind::Label, "Pick what you like best.", 60, 8, 49, 24, 0, 0},
+        {platform::kNoId, ControlKind::Label, "Fish && &Chips:", 110, 2, 40, 8, 0, 0},
+        {2, ControlKind::ComboBox, "", 110, 14, 40, 100, 0, 0},
     };
     const std::vector<platform::ControlName> names = platform::NameControls(t);
     EXPECT_EQ(platform::Announced(names[1]), "Volume:");

@@ -352,7 +352,8 @@ TEST_F(QtFrontEnd, EveryListFieldReadoutAndButtonHasADistinctAccessibleName) {
             if (c.names.front().id == IDC_MED_MINUTES) {
                 // The name follows a caption the program changes.
                 view.Model().FindControl(IDC_MED_START)->SetText("Stop");
-                EXPECT_EQ(AnnouncedName(view.Widget(IDC_MED_START)), "Meditation Timer Stop");
+                EXPECT_EQ(AnnouncedName(view.Widget(IDC_MED_START)).toStdString(),
+                          "Meditation Timer Stop");
             }
             view.Model().UserEscape();
         });
