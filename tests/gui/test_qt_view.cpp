@@ -4,6 +4,9 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <map>
+
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
