@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,9 @@ struct DialogTemplate {
     int fontPoints = 0;
     std::uint32_t style = 0;
     std::vector<ControlTemplate> controls;  // template order, which is the tab order
+    // Names, by control id, for the few controls that no label names, such
+    // as a readout standing alone; the others take theirs from the layout.
+    std::map<int, std::string> names;
 };
 
 }  // namespace platform

@@ -76,6 +76,7 @@ DialogTemplate BuildMain() {
         Check(IDC_CLOCK_BELLS, "Use Clock Bells (on the hour, etc.)", 14, 217, 124, 10),
         Check(IDC_DAILY_ALARMS, "Use Customized Daily Alarm Bells", 147, 217, 120, 10),
     };
+    t.names = {{IDC_CLOCK, "Clock"}};
     return t;
 }
 
@@ -175,6 +176,7 @@ DialogTemplate BuildAddAlarm() {
         Label("Day:", 7, 8, 16, 8),
         Combo(IDC_ALARM_DAY, 7, 18, 59, 123, kList),
     };
+    t.names = {{IDC_ALARM_TEXT, "New Alarm Bell"}};
     return t;
 }
 

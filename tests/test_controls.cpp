@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "hosts/sim/sim_host.h"
+#include "platform/control_names.h"
 #include "platform/controls.h"
 
 namespace {
@@ -131,6 +132,25 @@ TEST(CheckBoxModel, HoldsZeroToTwoAndTogglesLikeAClick) {
     box.Toggle();
     EXPECT_EQ(box.Check(), 0);
     EXPECT_EQ(box.Text(), "Use");
+}
+
+// The rule's corners that the program's own templates do not reach.
+TEST(ControlNames, FallBackOnThePrecedingLabelSkipProseAndDropMnemonics) {
+    platform::DialogTemplate t;
+    t.controls = {
+        // Below its field, so it names it only as the preceding label.
+        {platform::kNoId, ControlKind::Label, "&Volume:", 10, 40, 30, 8, 0, 0},
+        {1, ControlKind::Edit, "", 10, 10, 40, 12, 0, 0},
+        // Wrapped prose on the list's left explains; the label above names it.
+        {platform::kNoId, ControlKind::Label, "Pick what you like best.", 60, 8, 49, 24, 0, 0},
+        {platform::kNoId, ControlKind::Label, "Fish && &Chips:", 110, 2, 40, 8, 0, 0},
+        {2, ControlKind::ComboBox, "", 110, 14, 40, 100, 0, 0},
+    };
+    const std::vector<platform::ControlName> names = platform::NameControls(t);
+    EXPECT_EQ(platform::Announced(names[1]), "Volume:");
+    EXPECT_EQ(names[1].label, 0);
+    EXPECT_EQ(platform::Announced(names[4]), "Fish & Chips:");
+    EXPECT_EQ(names[4].label, 3);
 }
 
 }  // namespace

@@ -117,8 +117,10 @@ DialogView::DialogView(platform::Dialog& dialog, QWidget* owner)
     baseY_ = metrics.height();
     baseX_ = std::max(baseX_, BaseXToFit(layout, metrics));
 
+    const std::vector<platform::ControlName> names = platform::NameControls(layout);
     for (const auto& control : dialog.Controls()) {
         QWidget* widget = Build(*control);
+        names_[widget] = names[widgets_.size()];
         widgets_.push_back(widget);
         byModel_[control.get()] = widget;
         if (control->Id() != platform::kNoId) {
@@ -126,6 +128,23 @@ DialogView::DialogView(platform::Dialog& dialog, QWidget* owner)
         }
         Mirror(*control);
         control->SetObserver([this](const platform::Control& changed) { Mirror(changed); });
+    }
+    // Lists, fields and readouts carry the name of the label beside them.
+    // Qt on Linux names a drop-down list by its entry and gives its label
+    // through the labelled-by relation of the label's buddy, so the label
+    // speaks the full name too.
+    for (std::size_t i = 0; i < widgets_.size(); ++i) {
+        const platform::ControlName& name = names[i];
+        if (name.name.empty()) {
+            continue;
+        }
+        const QString spoken = ToQt(platform::Announced(name));
+        widgets_[i]->setAccessibleName(spoken);
+        if (name.label >= 0) {
+            auto* label = qobject_cast<QLabel*>(widgets_[static_cast<std::size_t>(name.label)]);
+            label->setBuddy(widgets_[i]);
+            label->setAccessibleName(spoken);
+        }
     }
     // Group boxes frame the controls; they must not cover them.
     for (QWidget* widget : widgets_) {
@@ -283,12 +302,15 @@ void DialogView::Mirror(const platform::Control& control) {
     } else if (auto* box = qobject_cast<QCheckBox*>(widget)) {
         const auto& model = static_cast<const platform::CheckBoxModel&>(control);
         box->setText(text);
+        box->setAccessibleName(ToQt(platform::Announced(names_[widget], control.Text())));
         box->setTristate(model.Check() == 2);
         box->setCheckState(model.Check() == 1   ? Qt::Checked
                            : model.Check() == 2 ? Qt::PartiallyChecked
                                                 : Qt::Unchecked);
     } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
         button->setText(text);
+        // "Start" becomes "Stop": the name follows the caption.
+        button->setAccessibleName(ToQt(platform::Announced(names_[widget], control.Text())));
     } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
         const auto& model = static_cast<const platform::ComboBoxModel&>(control);
         QStringList entries;

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <map>
 
+#include "platform/control_names.h"
 #include "platform/dialog.h"
 
 class QComboBox;
@@ -46,6 +47,7 @@ class DialogView : public QWidget {
     std::vector<QWidget*> widgets_;
     std::map<int, QWidget*> byId_;
     std::map<const platform::Control*, QWidget*> byModel_;
+    std::map<const QWidget*, platform::ControlName> names_;
     int baseX_ = 0;
     int baseY_ = 0;
     bool closing_ = false;

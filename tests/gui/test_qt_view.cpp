@@ -4,6 +4,10 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <map>
+
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -21,6 +25,7 @@
 
 #include "../test_support.h"
 #include "app/timer_dlg.h"
+#include "dialogs/about_dlg.h"
 #include "dialogs/add_alarm_dlg.h"
 #include "dialogs/options_dlg.h"
 #include "hosts/qt/dialog_view.h"
@@ -254,6 +259,110 @@ TEST_F(QtFrontEnd, AQuitRequestClosesEveryDialogThroughItsCloseBox) {
     EXPECT_EQ(child.Result(), platform::kIdCancel);
     EXPECT_EQ(main.Result(), platform::kIdCancel);
     EXPECT_TRUE(main.destroyed);
+}
+
+// What a screen reader announces as a control's name. Qt on Linux names a
+// drop-down list by its entry and its label by the labelled-by relation, which
+// is what screen readers there read.
+QString AnnouncedName(QWidget* w) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+    if (a->role() == QAccessible::ComboBox) {
+        const auto labels = a->relations(QAccessible::Label);
+        return labels.isEmpty() ? QString() : labels.front().first->text(QAccessible::Name);
+    }
+    return a->text(QAccessible::Name);
+}
+
+bool NeedsAName(ControlKind kind) {
+    return kind == ControlKind::ComboBox || kind == ControlKind::ListBox ||
+           kind == ControlKind::Edit || kind == ControlKind::CheckBox ||
+           kind == ControlKind::PushButton;
+}
+
+TEST_F(QtFrontEnd, EveryListFieldReadoutAndButtonHasADistinctAccessibleName) {
+    struct Expected {
+        int id;
+        const char* name;
+    };
+    struct Case {
+        const char* dialog;
+        std::function<void()> run;
+        std::vector<Expected> names;
+    };
+    // Two "Sound:" and two "Remaining Time:" labels, two "Start" and two
+    // "Test Sound" buttons: their group box tells them apart.
+    const std::vector<Case> cases = {
+        {"main",
+         [] { CTimerDlg().DoModal(); },
+         {{IDC_MED_MINUTES, "Meditation Time (minutes):"},
+          {IDC_DELAY_SECS, "Delay Time (seconds):"},
+          {IDC_MED_SOUND, "Meditation Timer Sound:"},
+          {IDC_MED_REMAINING, "Meditation Timer Remaining Time:"},
+          {IDC_MED_START, "Meditation Timer Start"},
+          {IDC_REM_MINUTES, "Interval Time (minutes):"},
+          {IDC_REM_SOUND, "Reminder Timer Sound:"},
+          {IDC_REM_REMAINING, "Reminder Timer Remaining Time:"},
+          {IDC_REM_TEST_SOUND, "Reminder Timer Test Sound"},
+          {IDC_CLOCK, "Clock"},
+          {IDC_CLOCK_BELLS, "Use Clock Bells (on the hour, etc.)"}}},
+        {"options",
+         [] { COptionsDlg().DoModal(); },
+         {{IDC_CUSTOM_MED, "Custom Meditation Time:"},
+          {IDC_CUSTOM_REM, "Custom Reminder Time:"},
+          {IDC_MAX_RANDOM, "Max. Random Reminder Time:"},
+          {IDC_HOURLY_SOUND, "Hourly Sound:"},
+          {IDC_HALF_HOUR_SOUND, "Half-Hourly Sound:"},
+          {IDC_QUARTER_SOUND, "Quarter-Hourly Sound:"},
+          {IDC_ALARM_TIMES, "Time:"},
+          {IDC_ALARM_SOUNDS, "Sound:"},
+          {IDC_ADD_ALARM, "Add Alarm Bell"}}},
+        {"add alarm",
+         [] { CAddAlarmDlg().DoModal(); },
+         {{IDC_ALARM_DAY, "Day:"},
+          {IDC_ALARM_HOUR, "Hour:"},
+          {IDC_ALARM_MINUTE, "Min:"},
+          {IDC_ALARM_AMPM, "AM/PM:"},
+          {IDC_ALARM_SOUND, "Sound:"},
+          {IDC_ALARM_TEXT, "New Alarm Bell"},
+          {2, "Cancel"}}},
+        {"about",
+         [] { CAboutDlg().DoModal(); },
+         {{IDC_WEB_PAGE, res::kWebButtonCaption}, {1, "OK"}}},
+    };
+    for (const Case& c : cases) {
+        WithView(host, [&](qthost::DialogView& view) {
+            const auto& controls = view.Model().Layout().controls;
+            std::map<QString, int> seen;
+            for (std::size_t i = 0; i < controls.size(); ++i) {
+                QWidget* w = view.Widgets()[i];
+                const QString name = AnnouncedName(w);
+                std::printf("%-10s %5d  %-12s %s\n", c.dialog, controls[i].id,
+                            w->metaObject()->className(), qPrintable(name));
+                if (!NeedsAName(controls[i].kind)) {
+                    continue;
+                }
+                EXPECT_FALSE(name.isEmpty()) << c.dialog << " control " << i;
+                EXPECT_EQ(++seen[name], 1) << c.dialog << ": " << name.toStdString();
+                if (controls[i].kind == ControlKind::Edit) {  // a readout reads out its text
+                    const QString text = qobject_cast<QLineEdit*>(w)->text();
+                    EXPECT_EQ(QAccessible::queryAccessibleInterface(w)->text(QAccessible::Value),
+                              text);
+                }
+            }
+            for (const Expected& e : c.names) {
+                EXPECT_EQ(AnnouncedName(view.Widget(e.id)).toStdString(), e.name) << c.dialog;
+                EXPECT_EQ(view.Widget(e.id)->accessibleName().toStdString(), e.name) << c.dialog;
+            }
+            if (c.names.front().id == IDC_MED_MINUTES) {
+                // The name follows a caption the program changes.
+                view.Model().FindControl(IDC_MED_START)->SetText("Stop");
+                EXPECT_EQ(AnnouncedName(view.Widget(IDC_MED_START)).toStdString(),
+                          "Meditation Timer Stop");
+            }
+            view.Model().UserEscape();
+        });
+        c.run();
+    }
 }
 
 }  // namespace
