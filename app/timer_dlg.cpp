@@ -69,7 +69,9 @@ bool CTimerDlg::OnInitDialog() {
 
     // Seeded before anything can draw: a random reminder draws when it starts.
     platform::srand(static_cast<std::uint32_t>(SecondsOfDay()));
-    SetTimer(TIMER_CLOCK_TICK, kClockTickMs);
+    // On the wall clock's half seconds, so that the readout turns and the
+    // clock bells ring just after the second they belong to.
+    SetTimer(TIMER_CLOCK_TICK, kClockTickMs, platform::TimerPhase::WallClock);
 
     LoadSettings(kSettingsFileName);
     ReadTimerChoices();

@@ -262,8 +262,8 @@ void Dialog::SetDlgItemText(int id, const std::string& text) {
     }
 }
 
-void Dialog::SetTimer(unsigned id, std::uint32_t periodMs) {
-    CurrentHost().SetTimer(*this, id, periodMs);
+void Dialog::SetTimer(unsigned id, std::uint32_t periodMs, TimerPhase phase) {
+    CurrentHost().SetTimer(*this, id, periodMs, phase);
 }
 
 void Dialog::KillTimer(unsigned id) {

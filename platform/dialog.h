@@ -93,7 +93,7 @@ class Dialog {
     void SetIcon(int icon, bool big) { (big ? bigIcon_ : smallIcon_) = icon; }
     int Icon(bool big) const { return big ? bigIcon_ : smallIcon_; }
 
-    void SetTimer(unsigned id, std::uint32_t periodMs);
+    void SetTimer(unsigned id, std::uint32_t periodMs, TimerPhase phase = TimerPhase::FromNow);
     void KillTimer(unsigned id);
 
     // A modal message box owned by this dialog, with an OK button.

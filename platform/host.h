@@ -44,6 +44,12 @@ struct PaintContext {
     int iconHeight = 32;
 };
 
+// Where a periodic window timer's notifications fall.
+enum class TimerPhase {
+    FromNow,    // a period from when it is armed, and on from each
+    WallClock,  // just after each multiple of the period on the wall clock
+};
+
 // A sound to play: a file relative to the current directory, or the chime
 // built into the program.
 struct SoundRequest {
@@ -67,7 +73,9 @@ class Host {
     // period until killed; arming an armed id restarts it with the new period;
     // killing an id that is not armed does nothing. A timer that falls due
     // while the thread is busy is delivered once, late, and never caught up.
-    virtual void SetTimer(Dialog& owner, unsigned id, std::uint32_t periodMs) = 0;
+    // A wall-clock timer keeps its phase through a late delivery and finds it
+    // again, at its next notification, when the wall clock is set.
+    virtual void SetTimer(Dialog& owner, unsigned id, std::uint32_t periodMs, TimerPhase phase) = 0;
     virtual void KillTimer(Dialog& owner, unsigned id) = 0;
     virtual void KillAllTimers(Dialog& owner) = 0;
 

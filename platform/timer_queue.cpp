@@ -8,12 +8,22 @@ namespace platform {
 
 namespace {
 constexpr std::int64_t kMinimumPeriodMs = 10;
+}  // namespace
+
+// On the timers' clock: just after the wall clock's next multiple of `period`.
+std::int64_t TimerQueue::NextOnTheWall(std::int64_t period, std::int64_t now,
+                                       std::int64_t wallNow) const {
+    const std::int64_t intoPeriod = ((wallNow - wallClockLagMs_) % period + period) % period;
+    return now + (period - intoPeriod);
 }
 
-void TimerQueue::Set(Dialog& owner, unsigned id, std::uint32_t periodMs, std::int64_t now) {
+void TimerQueue::Set(Dialog& owner, unsigned id, std::uint32_t periodMs, TimerPhase phase,
+                     std::int64_t now, std::int64_t wallNow) {
     Kill(owner, id);
     const std::int64_t period = std::max<std::int64_t>(periodMs, kMinimumPeriodMs);
-    timers_.push_back({&owner, id, period, now + period, nextOrder_++});
+    const std::int64_t due =
+        phase == TimerPhase::WallClock ? NextOnTheWall(period, now, wallNow) : now + period;
+    timers_.push_back({&owner, id, period, phase, due, nextOrder_++});
 }
 
 void TimerQueue::Kill(Dialog& owner, unsigned id) {
@@ -47,7 +57,7 @@ std::optional<std::int64_t> TimerQueue::NextDue() const {
     return next;
 }
 
-std::optional<TimerQueue::Due> TimerQueue::TakeDue(std::int64_t now) {
+std::optional<TimerQueue::Due> TimerQueue::TakeDue(std::int64_t now, std::int64_t wallNow) {
     auto earliest = timers_.end();
     for (auto it = timers_.begin(); it != timers_.end(); ++it) {
         if (it->due <= now && (earliest == timers_.end() || it->due < earliest->due ||
@@ -58,18 +68,24 @@ std::optional<TimerQueue::Due> TimerQueue::TakeDue(std::int64_t now) {
     if (earliest == timers_.end()) {
         return std::nullopt;
     }
-    earliest->due += earliest->period;
-    if (earliest->due <= now) {
-        earliest->due = now + earliest->period;
+    if (earliest->phase == TimerPhase::WallClock) {
+        // From the wall clock as it reads now: a late delivery or a step of
+        // the wall clock does not move the phase.
+        earliest->due = NextOnTheWall(earliest->period, now, wallNow);
+    } else {
+        earliest->due += earliest->period;
+        if (earliest->due <= now) {
+            earliest->due = now + earliest->period;
+        }
     }
     return Due{earliest->owner, earliest->id};
 }
 
-WakeUpTimers::WakeUpTimers(Clock clock, WakeUp wakeUp)
-    : clock_(std::move(clock)), wakeUp_(std::move(wakeUp)) {}
+WakeUpTimers::WakeUpTimers(Clock clock, Clock wallClock, WakeUp wakeUp)
+    : clock_(std::move(clock)), wallClock_(std::move(wallClock)), wakeUp_(std::move(wakeUp)) {}
 
-void WakeUpTimers::Set(Dialog& owner, unsigned id, std::uint32_t periodMs) {
-    queue_.Set(owner, id, periodMs, clock_());
+void WakeUpTimers::Set(Dialog& owner, unsigned id, std::uint32_t periodMs, TimerPhase phase) {
+    queue_.Set(owner, id, periodMs, phase, clock_(), wallClock_());
     Reschedule();
 }
 
@@ -89,7 +105,7 @@ void WakeUpTimers::Reschedule() {
 }
 
 void WakeUpTimers::DeliverDue() {
-    const std::optional<TimerQueue::Due> due = queue_.TakeDue(clock_());
+    const std::optional<TimerQueue::Due> due = queue_.TakeDue(clock_(), wallClock_());
     Reschedule();  // before the handler, which may run a nested loop
     if (due) {
         due->owner->DispatchTimer(due->id);

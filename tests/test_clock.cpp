@@ -272,3 +272,34 @@ TEST_F(Clock, AWeekOfClockBellsAndAlarmsRingsEachBellOnceOnTime) {
 }
 
 }  // namespace
+
+namespace {
+
+// The clock tick keeps to the wall clock's half seconds, wherever in a second
+// the window opened, through a step of the wall clock and through the end
+// bell's seven seconds, so bells and the readout come on the second.
+TEST_F(Clock, TheTickKeepsToTheWallClocksHalfSeconds) {
+    dlg.m_nCustomMedMins = 2;
+    host.SetLocalTime(2026, 12, 11, 10, 7, 30);
+    host.Advance(250);  // the window opens a quarter into a second
+    host.Open(dlg);
+    host.Click(IDC_CLOCK_BELLS);
+    host.AdvanceTo(10, 15, 1);
+    host.StepWallClock(300);  // a time sync
+    host.AdvanceTo(10, 29, 55);
+    host.SelectText(IDC_DELAY_SECS, "0");
+    host.Select(IDC_MED_MINUTES, 13);
+    host.Click(IDC_MED_START);  // ends 10:31:55; its end bell holds the thread to 10:32:02
+    host.AdvanceTo(10, 45, 1);
+    std::vector<std::string> clockBells;
+    for (const Bell& b : Bells()) {
+        if (b.time.substr(6) == "00.000") {
+            clockBells.push_back(b.time);
+        }
+    }
+    EXPECT_EQ(clockBells, (Times{"10:15:00.000", "10:30:00.000", "10:45:00.000"}));
+    host.AdvanceTo(10, 45, 20);
+    host.Advance(1);
+    EXPECT_EQ(Text(IDC_CLOCK), "10:45:20 A.M.");
+}
+}  // namespace

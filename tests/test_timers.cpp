@@ -155,10 +155,10 @@ TEST(WakeUpTimers, AskForTheEarliestAndDeliverOneTimerPerWakeUp) {
     host.Open(probe);
     std::int64_t now = 0;
     std::vector<std::optional<std::int64_t>> asked;
-    platform::WakeUpTimers timers([&] { return now; },
+    platform::WakeUpTimers timers([&] { return now; }, [&] { return now; },
                                   [&](std::optional<std::int64_t> inMs) { asked.push_back(inMs); });
-    timers.Set(probe, 1, 1000);
-    timers.Set(probe, 2, 400);
+    timers.Set(probe, 1, 1000, platform::TimerPhase::FromNow);
+    timers.Set(probe, 2, 400, platform::TimerPhase::FromNow);
     EXPECT_EQ(asked.back(), 400);
 
     now = 1100;  // both due: the earlier first, and a wake-up at once for the other
@@ -188,10 +188,10 @@ TEST(WakeUpTimers, AfterTheClockJumpsEachDueTimerComesOnceAndThePeriodsGoOn) {
     host.Open(probe);
     std::int64_t now = 0;
     std::optional<std::int64_t> asked;
-    platform::WakeUpTimers timers([&] { return now; },
+    platform::WakeUpTimers timers([&] { return now; }, [&] { return now; },
                                   [&](std::optional<std::int64_t> inMs) { asked = inMs; });
-    timers.Set(probe, 5, 500);
-    timers.Set(probe, 2, 30 * 60000);
+    timers.Set(probe, 5, 500, platform::TimerPhase::FromNow);
+    timers.Set(probe, 2, 30 * 60000, platform::TimerPhase::FromNow);
     now = 25 * 60000;
     timers.DeliverDue();      // the tick, once for all it missed
     now += 10 * 60000 + 123;  // asleep for ten minutes
@@ -207,6 +207,37 @@ TEST(WakeUpTimers, AfterTheClockJumpsEachDueTimerComesOnceAndThePeriodsGoOn) {
     now += 500;
     timers.DeliverDue();
     EXPECT_EQ(probe.hits.size(), 4u);
+}
+
+// A clock tick keeps to the wall clock's half seconds, just after each with
+// the margin a real machine's tick keeps.
+TEST(WallClockTimers, FallJustAfterTheWallClocksMultiplesThroughStepsAndLateDeliveries) {
+    sim::SimHost host;
+    Probe probe(host);
+    platform::TimerQueue queue;
+    const std::int64_t lag = platform::TimerQueue::kWallClockLagMs;
+    std::int64_t now = 1000, wall = 1'797'076'800'250;  // a quarter into a second
+    auto wallOfNextDue = [&] { return wall + (*queue.NextDue() - now); };
+    queue.Set(probe, 5, 500, platform::TimerPhase::WallClock, now, wall);
+    EXPECT_EQ(wallOfNextDue() % 500, lag);
+    EXPECT_EQ(*queue.NextDue() - now, 250 + lag);
+
+    auto deliverAt = [&](std::int64_t tick, std::int64_t wallThen) {
+        now = tick;
+        wall = wallThen;
+        ASSERT_TRUE(queue.TakeDue(now, wall));
+    };
+    deliverAt(*queue.NextDue(), wallOfNextDue());
+    EXPECT_EQ(*queue.NextDue() - now, 500);
+    // Late by the end bell's seven seconds and a little.
+    deliverAt(now + 7137, wall + 7137);
+    EXPECT_EQ(wallOfNextDue() % 500, lag);
+    // The wall clock stepped 300 ms on: the next one finds the phase again.
+    deliverAt(*queue.NextDue(), wallOfNextDue() + 300);
+    EXPECT_EQ(wallOfNextDue() % 500, lag);
+    // A timer armed from now keeps its own phase.
+    queue.Set(probe, 5, 500, platform::TimerPhase::FromNow, now, wall);
+    EXPECT_EQ(*queue.NextDue() - now, 500);
 }
 
 TEST(SimulatedClock, BreaksTimeDownLikeTheLocalClock) {

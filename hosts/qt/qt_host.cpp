@@ -33,6 +33,11 @@ std::int64_t BootClockNs() {
 
 QtHost::QtHost()
     : timers_([this] { return TickCount(); },
+              [] {
+                  timespec now{};
+                  ::clock_gettime(CLOCK_REALTIME, &now);
+                  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+              },
               [this](std::optional<std::int64_t> inMs) { WakeUpIn(inMs); }) {
     // The desktop's alphabetical order, as its file manager sorts; the C
     // locale would compare code points, putting "Éveil" after "zen".
@@ -109,8 +114,9 @@ platform::LocalTime QtHost::ToLocal(std::int64_t time) {
 
 // --- Window timers ---------------------------------------------------------------
 
-void QtHost::SetTimer(platform::Dialog& owner, unsigned id, std::uint32_t periodMs) {
-    timers_.Set(owner, id, periodMs);
+void QtHost::SetTimer(platform::Dialog& owner, unsigned id, std::uint32_t periodMs,
+                      platform::TimerPhase phase) {
+    timers_.Set(owner, id, periodMs, phase);
 }
 
 void QtHost::KillTimer(platform::Dialog& owner, unsigned id) {

@@ -39,7 +39,8 @@ class QtHost : public QObject, public platform::Host {
     std::int64_t Time() override;
     platform::LocalTime ToLocal(std::int64_t time) override;
     std::int64_t TickCount() override;
-    void SetTimer(platform::Dialog& owner, unsigned id, std::uint32_t periodMs) override;
+    void SetTimer(platform::Dialog& owner, unsigned id, std::uint32_t periodMs,
+                  platform::TimerPhase phase) override;
     void KillTimer(platform::Dialog& owner, unsigned id) override;
     void KillAllTimers(platform::Dialog& owner) override;
     void Sleep(std::uint32_t ms) override;

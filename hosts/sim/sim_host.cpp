@@ -182,7 +182,7 @@ void SimHost::Pump(std::int64_t untilMs) {
         if (input != inputs_.end() && input->atMs <= nowMs_) {
             continue;
         }
-        if (auto due = timers_.TakeDue(nowMs_)) {
+        if (auto due = timers_.TakeDue(nowMs_, nowMs_ + wallOffsetMs_)) {
             due->owner->DispatchTimer(due->id);
             CloseEndedOpenDialogs();
         }
@@ -249,8 +249,9 @@ int SimHost::MessageBox(const platform::MessageBoxRequest& request) {
 
 // --- Timers, sleep, sound and documents ---------------------------------------------
 
-void SimHost::SetTimer(platform::Dialog& owner, unsigned id, std::uint32_t periodMs) {
-    timers_.Set(owner, id, periodMs, nowMs_);
+void SimHost::SetTimer(platform::Dialog& owner, unsigned id, std::uint32_t periodMs,
+                       platform::TimerPhase phase) {
+    timers_.Set(owner, id, periodMs, phase, nowMs_, nowMs_ + wallOffsetMs_);
 }
 
 void SimHost::KillTimer(platform::Dialog& owner, unsigned id) {

@@ -89,7 +89,8 @@ class SimHost : public platform::Host {
     std::int64_t Time() override;
     platform::LocalTime ToLocal(std::int64_t time) override;
     std::int64_t TickCount() override;
-    void SetTimer(platform::Dialog& owner, unsigned id, std::uint32_t periodMs) override;
+    void SetTimer(platform::Dialog& owner, unsigned id, std::uint32_t periodMs,
+                  platform::TimerPhase phase) override;
     void KillTimer(platform::Dialog& owner, unsigned id) override;
     void KillAllTimers(platform::Dialog& owner) override;
     void Sleep(std::uint32_t ms) override;
@@ -121,7 +122,7 @@ class SimHost : public platform::Host {
     std::int64_t nowMs_ = 0;
     std::int64_t wallOffsetMs_ = 0;  // wall clock minus the timers' clock
     std::int64_t originMs_ = 0;
-    platform::TimerQueue timers_;
+    platform::TimerQueue timers_{0};
     std::vector<Input> inputs_;
     std::uint64_t inputOrder_ = 0;
     std::vector<Frame> stack_;

@@ -27,6 +27,14 @@ constexpr const wchar_t* kPumpClass = L"SelvantoraTimers";
 Win32Host::Win32Host(HINSTANCE instance)
     : instance_(instance),
       timers_([this] { return NowMs(); },
+              [] {
+                  FILETIME now{};
+                  ::GetSystemTimeAsFileTime(&now);
+                  const std::uint64_t ticks =
+                      static_cast<std::uint64_t>(now.dwHighDateTime) << 32 | now.dwLowDateTime;
+                  // 100 ns steps since 1601, as milliseconds since 1970.
+                  return static_cast<std::int64_t>(ticks / 10000 - 11644473600000ULL);
+              },
               [this](std::optional<std::int64_t> inMs) {
                   // One system timer wakes us for the earliest of ours. Its
                   // message comes only when no input is waiting, so the
@@ -100,8 +108,9 @@ std::int64_t Win32Host::NowMs() const {
                                          frequency_.QuadPart);
 }
 
-void Win32Host::SetTimer(platform::Dialog& owner, unsigned id, std::uint32_t periodMs) {
-    timers_.Set(owner, id, periodMs);
+void Win32Host::SetTimer(platform::Dialog& owner, unsigned id, std::uint32_t periodMs,
+                         platform::TimerPhase phase) {
+    timers_.Set(owner, id, periodMs, phase);
 }
 
 void Win32Host::KillTimer(platform::Dialog& owner, unsigned id) {

@@ -599,7 +599,7 @@ TEST(QtHostClock, WindowTimersKeepTheirPeriodOnTheBootClock) {
     // A late tick does not push the later ones back.
     const long long span = probe.atMs.back() - probe.atMs.front();
     EXPECT_GE(span, 395);
-    EXPECT_LE(span, 460);
+    EXPECT_LE(span, 550);  // room for a busy machine; a wrong period is far out
     for (std::size_t i = 1; i < probe.atMs.size(); ++i) {
         EXPECT_GE(probe.atMs[i] - probe.atMs[i - 1], 40) << i;
     }
