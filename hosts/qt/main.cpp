@@ -23,6 +23,12 @@ void OnTerminate(int) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The window repaints a line of text once a second. Through X shared
+    // memory each repaint comes back as a completion event that wakes two
+    // threads; a plain image request of that size costs nothing.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) {
+        qputenv("QT_XCB_NO_MITSHM", "1");
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName("Selvantora");
     QApplication::setWindowIcon(qthost::AppIcon());

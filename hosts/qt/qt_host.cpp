@@ -29,15 +29,17 @@ std::int64_t BootClockNs() {
     return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
+std::int64_t WallClockMs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 }  // namespace
 
 QtHost::QtHost()
     : timers_([this] { return TickCount(); },
-              [] {
-                  timespec now{};
-                  ::clock_gettime(CLOCK_REALTIME, &now);
-                  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-              },
+              [] { return WallClockMs(); },
               [this](std::optional<std::int64_t> inMs) { WakeUpIn(inMs); }) {
     // The desktop's alphabetical order, as its file manager sorts; the C
     // locale would compare code points, putting "Éveil" after "zen".
@@ -91,7 +93,9 @@ std::int64_t QtHost::TickCount() {
 }
 
 std::int64_t QtHost::Time() {
-    return static_cast<std::int64_t>(std::time(nullptr));
+    // Not time(): it reads the kernel's coarse clock, which turns the second
+    // a few milliseconds late, after the tick that should show it.
+    return WallClockMs() / 1000;
 }
 
 platform::LocalTime QtHost::ToLocal(std::int64_t time) {
