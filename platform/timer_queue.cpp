@@ -72,6 +72,12 @@ std::optional<TimerQueue::Due> TimerQueue::TakeDue(std::int64_t now, std::int64_
         // From the wall clock as it reads now: a late delivery or a step of
         // the wall clock does not move the phase.
         earliest->due = NextOnTheWall(earliest->period, now, wallNow);
+        // A wall clock read a little short of the moment this one was aimed
+        // at (a coarse clock, or two clocks read a moment apart) would bring
+        // the next one at once: it belongs to the multiple after.
+        if (earliest->due - now < earliest->period / 4) {
+            earliest->due += earliest->period;
+        }
     } else {
         earliest->due += earliest->period;
         if (earliest->due <= now) {

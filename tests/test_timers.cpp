@@ -235,6 +235,13 @@ TEST(WallClockTimers, FallJustAfterTheWallClocksMultiplesThroughStepsAndLateDeli
     // The wall clock stepped 300 ms on: the next one finds the phase again.
     deliverAt(*queue.NextDue(), wallOfNextDue() + 300);
     EXPECT_EQ(wallOfNextDue() % 500, lag);
+    // Delivered on time but with the wall clock read a little short, as a
+    // coarse clock reads: the next one is still the following multiple.
+    for (std::int64_t shortBy : {1, 10}) {
+        const std::int64_t aimedAt = wallOfNextDue();
+        deliverAt(*queue.NextDue(), aimedAt - shortBy);
+        EXPECT_EQ(wallOfNextDue(), aimedAt + 500) << shortBy;
+    }
     // A timer armed from now keeps its own phase.
     queue.Set(probe, 5, 500, platform::TimerPhase::FromNow, now, wall);
     EXPECT_EQ(*queue.NextDue() - now, 500);

@@ -31,6 +31,8 @@ int main(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     QApplication::setApplicationName("Selvantora");
+    // Ties the window to its menu entry and icon, as Wayland's app id.
+    QGuiApplication::setDesktopFileName("org.selvantora.Selvantora");
     QApplication::setWindowIcon(qthost::AppIcon());
     QApplication::setQuitOnLastWindowClosed(false);
 

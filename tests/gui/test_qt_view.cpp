@@ -12,7 +12,9 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -556,6 +558,26 @@ TEST_F(QtFrontEnd, AQuitRequestClosesAMessageBoxAndEndsTheProgramSaving) {
     EXPECT_TRUE(std::filesystem::exists(dir.Path() / kSettingsFileName));
 }
 
+// Whether this process holds a timerfd on the given clock.
+bool ProcessHasTimerOn(clockid_t clock) {
+    QDir fds("/proc/self/fd");
+    for (const QString& fd : fds.entryList(QDir::Files | QDir::System)) {
+        // An anonymous inode's link names no file: read it raw.
+        char target[64] = {};
+        const std::string path = fds.filePath(fd).toStdString();
+        if (::readlink(path.c_str(), target, sizeof target - 1) <= 0 ||
+            std::string(target) != "anon_inode:[timerfd]") {
+            continue;
+        }
+        QFile info("/proc/self/fdinfo/" + fd);
+        if (info.open(QIODevice::ReadOnly) &&
+            info.readAll().contains(QString("clockid: %1\n").arg(clock).toLatin1())) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // A dialog that notes when its 100 ms timer reaches it.
 class TickProbe : public platform::Dialog {
   public:
@@ -592,6 +614,9 @@ TEST(QtHostClock, WindowTimersKeepTheirPeriodOnTheBootClock) {
     ::clock_gettime(CLOCK_BOOTTIME, &now);
     const long long bootMs = now.tv_sec * 1000LL + now.tv_nsec / 1000000;
     EXPECT_LE(std::llabs(host.TickCount() - bootMs), 5);
+    // The clocks agree on a machine never suspended; the kind of the timer
+    // that wakes the host is what tells them apart.
+    EXPECT_TRUE(ProcessHasTimerOn(CLOCK_BOOTTIME));
     TickProbe probe;
     EXPECT_EQ(probe.DoModal(), platform::kIdOk);
     platform::SetCurrentHost(nullptr);
@@ -614,10 +639,31 @@ int HourIn(qthost::QtHost& host) {
 
 // Travel, or a new zone file, shows in the clock and the bells at the next
 // tick, not at the next start.
+// Puts TZ back, and takes away the stand-in zone files, however the test ends.
+class ZoneRestorer {
+  public:
+    ZoneRestorer() : saved_(qgetenv("TZ")), had_(qEnvironmentVariableIsSet("TZ")) {}
+    ~ZoneRestorer() {
+        for (int i = 0; i < mounts; ++i) {
+            ::umount("/etc/localtime");
+        }
+        if (had_) {
+            qputenv("TZ", saved_);
+        } else {
+            qunsetenv("TZ");
+        }
+        ::tzset();
+    }
+    int mounts = 0;
+
+  private:
+    QByteArray saved_;
+    bool had_;
+};
+
 TEST(QtHostClock, FollowsAChangeOfTimeZoneAtOnce) {
     qthost::QtHost host;
-    const QByteArray savedTz = qgetenv("TZ");
-    const bool hadTz = qEnvironmentVariableIsSet("TZ");
+    ZoneRestorer restore;
     qputenv("TZ", "Etc/UTC");
     EXPECT_EQ(HourIn(host), 12);
     qputenv("TZ", "Asia/Tokyo");
@@ -629,22 +675,14 @@ TEST(QtHostClock, FollowsAChangeOfTimeZoneAtOnce) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "standing in for the system's zone file takes root";
     }
-    if (::unshare(CLONE_NEWNS) == 0 &&
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0) {
-        ASSERT_EQ(
-            ::mount("/usr/share/zoneinfo/Etc/UTC", "/etc/localtime", nullptr, MS_BIND, nullptr), 0);
-        EXPECT_EQ(HourIn(host), 12);
-        ASSERT_EQ(
-            ::mount("/usr/share/zoneinfo/Asia/Tokyo", "/etc/localtime", nullptr, MS_BIND, nullptr),
-            0);
-        EXPECT_EQ(HourIn(host), 21);
-        ::umount("/etc/localtime");
-        ::umount("/etc/localtime");
-    } else {
-        ADD_FAILURE() << "no mount namespace to stand in for the system's zone file";
-    }
-    if (hadTz) {
-        qputenv("TZ", savedTz);
+    ASSERT_TRUE(::unshare(CLONE_NEWNS) == 0 &&
+                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0)
+        << "no mount namespace to stand in for the system's zone file";
+    for (const auto& [zone, hour] : {std::pair{"Etc/UTC", 12}, std::pair{"Asia/Tokyo", 21}}) {
+        const std::string file = std::string("/usr/share/zoneinfo/") + zone;
+        ASSERT_EQ(::mount(file.c_str(), "/etc/localtime", nullptr, MS_BIND, nullptr), 0) << zone;
+        ++restore.mounts;
+        EXPECT_EQ(HourIn(host), hour) << zone;
     }
 }
 
