@@ -38,8 +38,7 @@ std::int64_t WallClockMs() {
 }  // namespace
 
 QtHost::QtHost()
-    : timers_([this] { return TickCount(); },
-              [] { return WallClockMs(); },
+    : timers_([this] { return TickCount(); }, [] { return WallClockMs(); },
               [this](std::optional<std::int64_t> inMs) { WakeUpIn(inMs); }) {
     // The desktop's alphabetical order, as its file manager sorts; the C
     // locale would compare code points, putting "Éveil" after "zen".
