@@ -25,12 +25,11 @@ desktop_start() {
     pactl set-default-sink bells
     sleep 1  # a fresh server's monitor records nothing for a moment
 
-    local display
-    for display in $(seq 91 120); do [ -e /tmp/.X11-unix/X$display ] || break; done
-    Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    # Xvfb picks a free display itself and says which once it takes connections.
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$DESKTOP_WORK/display" >/dev/null 2>&1 &
     DESKTOP_XVFB=$!
-    export DISPLAY=":$display"
-    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+    for _ in $(seq 100); do [ -s "$DESKTOP_WORK/display" ] && break; sleep 0.05; done
+    export DISPLAY=":$(cat "$DESKTOP_WORK/display")"
 }
 
 # Records the sink's monitor to $1 (raw, signed 16-bit mono at 48 kHz) until desktop_stop_recording.
