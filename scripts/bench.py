@@ -472,11 +472,11 @@ PEERS = {
 def table():
     ours = results["selvantora"]
     rows = [
-        ("start-up, exec to window shown (ms)", "startup_ms", 150),
-        ("memory after 10 s (MB)", "rss_10s_mb", 30),
-        ("memory after 10 min (MB)", "rss_10min_mb", 30),
-        ("CPU per minute, idle (ms)", "cpu_ms_per_min", 10),
-        ("wake-ups per second, idle", "wakeups_per_s", None),
+        ("start-up, exec to window shown (ms)", "startup_ms", "< 100, ≤ 0.3 × gnome-clocks"),
+        ("memory after 10 s (MB)", "rss_10s_mb", "< 30, ≤ 0.75 × kteatime"),
+        ("memory after 10 min (MB)", "rss_10min_mb", "the 10 s figure"),
+        ("CPU per minute, idle (ms)", "cpu_ms_per_min", "≤ 0.1 × workrave"),
+        ("wake-ups per second, idle", "wakeups_per_s", "≤ 2.5"),
     ]
     lines = ["| figure | Selvantora | " + " | ".join(PEERS) + " | target |",
              "|---|---|" + "---|" * len(PEERS) + "---|"]
@@ -500,22 +500,22 @@ def table():
         lines.append("| %s | %.1f | %s | %s |" % (label, ours_v if ours_v is not None else float("nan"),
                                                   " | ".join(cells), target or ""))
     busy = results.get("selvantora busy", {})
-    lines.append("| CPU per minute, meditation and Random reminder running (ms) | %.1f |%s |  |"
+    lines.append("| CPU per minute, meditation and Random reminder running (ms) | %.1f |%s  |"
                  % (median(busy.get("cpu_ms_per_min", [])), " — |" * len(PEERS)))
-    lines.append("| wake-ups per second, the same | %.1f |%s |  |"
+    lines.append("| wake-ups per second, the same | %.1f |%s  |"
                  % (median(busy.get("wakeups_per_s", [])), " — |" * len(PEERS)))
     control = results.get("paplay", {})
     for load in ("idle", "loaded"):
         key = "dropouts_per_min_%s" % load
         heard = ours.get("dropouts_%s" % load, [])
         lines.append("| dropouts and clicks per minute of sound, %s (%d of %d plays heard) |"
-                     " %.1f (paplay %.1f) |%s | 0 |"
+                     " %.1f (paplay %.1f) |%s 0 |"
                      % ("idle" if load == "idle" else "both cores busy",
                         len([f for f in heard if f is not None]), len(heard),
                         ours.get(key, float("nan")), control.get(key, float("nan")),
                         " — |" * len(PEERS)))
     rung = ours.get("meditation_onsets", [])
-    lines.append("| meditations that rang exactly 4 bells | %d of %d |%s |  all |"
+    lines.append("| meditations that rang exactly 4 bells | %d of %d |%s all |"
                  % (rung.count(4), len(rung), " — |" * len(PEERS)))
     for label, key, unit, nominal in [
             ("start bell lag (ms)", "start_bell_lag_ms", "50", 0),
@@ -526,8 +526,15 @@ def table():
             ("end strikes 2 to 3 (s)", "strike_gap2_s", "4.000 ± 0.020", 4)]:
         v = ours.get(key, [])
         worst = max(v, key=lambda x: abs(x - nominal)) if v else float("nan")
-        lines.append("| %s | median %.3f, worst %.3f |%s | %s |" %
+        lines.append("| %s | median %.3f, worst %.3f |%s %s |" %
                      (label, median(v), worst, " — |" * len(PEERS), unit))
+    # The tick's phase: a clock bell should come no later after its second
+    # than a start bell after its moment, sound path and all.
+    clock, start = ours.get("clock_bell_lag_ms", []), ours.get("start_bell_lag_ms", [])
+    lines.append("| clock bell lag less start bell lag (ms) | median %.3f, worst %.3f |%s ≤ 20, ≤ 40 |"
+                 % (median(clock) - median(start),
+                    (max(clock) - max(start)) if clock and start else float("nan"),
+                    " — |" * len(PEERS)))
     return "\n".join(lines)
 
 
