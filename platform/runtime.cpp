@@ -1,6 +1,5 @@
 #include "platform/runtime.h"
 
-#include <cctype>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -11,8 +10,10 @@ namespace platform {
 namespace {
 std::uint32_t g_randState = 1;
 
+// ASCII only, whatever locale the front end has set: the same on every host.
 unsigned char Fold(char c) {
-    return static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(c)));
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte + ('a' - 'A')) : byte;
 }
 }  // namespace
 

@@ -1,6 +1,6 @@
 // The small run-time library the program is written against: the random
-// generator, printf-style formatting and "%d" reading, and the
-// case-insensitive text order of sorted lists.
+// generator, printf-style formatting and "%d" reading, and case-insensitive
+// matching of names.
 #pragma once
 
 #include <cstdint>

@@ -285,17 +285,7 @@ void SimHost::OpenDocument(const std::string& target) {
 }
 
 int SimHost::CollateNoCase(std::string_view a, std::string_view b) {
-    const auto fold = [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte;
-    };
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        if (fold(a[i]) != fold(b[i])) {
-            return fold(a[i]) < fold(b[i]) ? -1 : 1;
-        }
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    return platform::CompareNoCase(a, b);
 }
 
 void SimHost::DrawIcon(platform::Dialog&, int x, int y) {
