@@ -40,14 +40,6 @@ std::int64_t WallClockMs() {
 QtHost::QtHost()
     : timers_([this] { return TickCount(); }, [] { return WallClockMs(); },
               [this](std::optional<std::int64_t> inMs) { WakeUpIn(inMs); }) {
-    // The desktop's alphabetical order, as its file manager sorts; the C
-    // locale would compare code points, putting "Éveil" after "zen".
-    QLocale locale = QLocale::system();
-    if (locale.language() == QLocale::C) {
-        locale = QLocale(QLocale::English, QLocale::UnitedStates);
-    }
-    collator_ = QCollator(locale);
-    collator_.setCaseSensitivity(Qt::CaseInsensitive);
     wakeUpFd_ = ::timerfd_create(CLOCK_BOOTTIME, TFD_NONBLOCK | TFD_CLOEXEC);
     if (wakeUpFd_ < 0) {
         throw std::runtime_error("no timer on the boot clock");
@@ -98,6 +90,11 @@ std::int64_t QtHost::Time() {
 }
 
 platform::LocalTime QtHost::ToLocal(std::int64_t time) {
+    // The clock asks twice a second; the second half of a second is the same
+    // answer, without looking at the zone file again.
+    if (lastLocal_ && lastLocal_->first == time) {
+        return lastLocal_->second;
+    }
     const std::time_t t = static_cast<std::time_t>(time);
     std::tm local{};
     // localtime_r alone keeps the zone it first read; tzset looks again (a
@@ -112,6 +109,7 @@ platform::LocalTime QtHost::ToLocal(std::int64_t time) {
     out.minute = local.tm_min;
     out.second = std::min(local.tm_sec, 59);  // a leap second reads as :59
     out.weekday = local.tm_wday;
+    lastLocal_.emplace(time, out);
     return out;
 }
 
@@ -260,8 +258,7 @@ void QtHost::OpenDocument(const std::string& target) {
 }
 
 int QtHost::CollateNoCase(std::string_view a, std::string_view b) {
-    return collator_.compare(QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size())),
-                             QString::fromUtf8(b.data(), static_cast<qsizetype>(b.size())));
+    return collation_.Compare(a, b);
 }
 
 void QtHost::DrawIcon(platform::Dialog& dialog, int x, int y) {

@@ -3,14 +3,16 @@
 // handler for files and addresses.
 #pragma once
 
-#include <QCollator>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <map>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "hosts/audio/pulse_player.h"
+#include "hosts/qt/collation.h"
 #include "platform/host.h"
 #include "platform/timer_queue.h"
 
@@ -73,8 +75,10 @@ class QtHost : public QObject, public platform::Host {
     platform::WakeUpTimers timers_;
     std::vector<Open> open_;
     std::vector<QMessageBox*> boxes_;
-    QCollator collator_;
+    // The desktop's alphabetical order, as its file manager sorts.
+    NoCaseCollation collation_{QLocale::system()};
     bool quitting_ = false;
+    std::optional<std::pair<std::int64_t, platform::LocalTime>> lastLocal_;
 };
 
 }  // namespace qthost

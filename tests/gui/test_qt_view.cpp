@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCollator>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -30,6 +31,7 @@
 #include "dialogs/about_dlg.h"
 #include "dialogs/add_alarm_dlg.h"
 #include "dialogs/options_dlg.h"
+#include "hosts/qt/collation.h"
 #include "hosts/qt/dialog_view.h"
 #include "hosts/qt/qt_host.h"
 #include "res/resource.h"
@@ -522,6 +524,45 @@ TEST_F(QtFrontEnd, SoundListsSortInTheDesktopsAlphabeticalOrder) {
                                         "Zen.wav", "zen.wav"}));
 }
 
+// Plain names are compared without the locale's collator, which is loaded
+// only for the rest; the order must be the collator's all the same, also in
+// languages with letter pairs of their own.
+TEST_F(QtFrontEnd, PlainNamesSortAsTheCollatorWouldWithoutLoadingIt) {
+    const std::string letters = "aAchHijstvwyz09 -._";
+    std::vector<std::string> names;
+    for (char a : letters) {
+        names.emplace_back(1, a);
+        for (char b : letters) {
+            names.push_back(std::string{a, b});
+        }
+    }
+    for (const char* name :
+         {"C", "en_US", "de_DE", "fr_FR", "nl_NL", "cs_CZ", "da_DK", "lt_LT", "et_EE"}) {
+        const QLocale locale(QString::fromLatin1(name));
+        qthost::NoCaseCollation collation(locale);
+        QCollator reference(locale.language() == QLocale::C
+                                ? QLocale(QLocale::English, QLocale::UnitedStates)
+                                : locale);
+        reference.setCaseSensitivity(Qt::CaseInsensitive);
+        int wrong = 0;
+        for (const std::string& a : names) {
+            for (const std::string& b : names) {
+                const int want =
+                    reference.compare(QString::fromStdString(a), QString::fromStdString(b));
+                if (collation.Compare(a, b) != (want > 0) - (want < 0) && ++wrong <= 3) {
+                    ADD_FAILURE() << name << ": \"" << a << "\" against \"" << b << "\"";
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0) << name;
+    }
+    qthost::NoCaseCollation english(QLocale::c());
+    english.Compare("bell.wav", "Zen Garden-2.wav");
+    EXPECT_FALSE(english.CollatorLoaded());
+    english.Compare("bell.wav", "\xc3\xa9t\xc3\xa9.wav");
+    EXPECT_TRUE(english.CollatorLoaded());
+}
+
 // A logout or SIGTERM while a message box is up: the box goes too, and the
 // program ends and saves at once instead of waiting for someone to answer.
 TEST_F(QtFrontEnd, AQuitRequestClosesAMessageBoxAndEndsTheProgramSaving) {
@@ -633,8 +674,10 @@ TEST(QtHostClock, WindowTimersKeepTheirPeriodOnTheBootClock) {
 // 2026-12-12 12:00:00 UTC: 12 o'clock in London, 21 o'clock in Tokyo.
 constexpr std::int64_t kNoonUtc = 1797076800;
 
+// Each call a second on, as the clock's ticks ask.
 int HourIn(qthost::QtHost& host) {
-    return host.ToLocal(kNoonUtc).hour;
+    static int second = 0;
+    return host.ToLocal(kNoonUtc + second++ % 60).hour;
 }
 
 // Travel, or a new zone file, shows in the clock and the bells at the next
