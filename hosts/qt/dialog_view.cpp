@@ -15,6 +15,7 @@
 #include <QStyle>
 
 #include "hosts/qt/images.h"
+#include "hosts/qt/readout_style.h"
 
 namespace qthost {
 
@@ -225,6 +226,9 @@ QWidget* DialogView::Build(const platform::Control& control) {
         case ControlKind::Edit: {
             auto* edit = new QLineEdit(this);
             edit->setReadOnly((t.style & platform::kReadOnly) != 0);
+            if (edit->isReadOnly()) {
+                KeepFrameDrawn(*edit);
+            }
             edit->setFrame((t.style & platform::kBorder) != 0);
             edit->setAlignment(TextAlignment(t.style) & Qt::AlignHorizontal_Mask);
             edit->setProperty("numberOnly", (t.style & platform::kNumberOnly) != 0);

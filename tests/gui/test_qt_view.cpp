@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -34,6 +35,7 @@
 #include "hosts/qt/collation.h"
 #include "hosts/qt/dialog_view.h"
 #include "hosts/qt/qt_host.h"
+#include "hosts/qt/readout_style.h"
 #include "res/resource.h"
 #include "res/templates.h"
 
@@ -561,6 +563,63 @@ TEST_F(QtFrontEnd, PlainNamesSortAsTheCollatorWouldWithoutLoadingIt) {
     EXPECT_FALSE(english.CollatorLoaded());
     english.Compare("bell.wav", "\xc3\xa9t\xc3\xa9.wav");
     EXPECT_TRUE(english.CollatorLoaded());
+}
+
+int LargestDifference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) {
+        return 256;
+    }
+    int most = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                             std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    }
+    return most;
+}
+
+// A readout draws its frame once for each size and state, and looks exactly
+// as a field drawn afresh does, over whatever is behind it.
+TEST_F(QtFrontEnd, AReadoutsKeptFrameLooksAsOneDrawnAfresh) {
+    QLineEdit fresh, kept;
+    qthost::KeepFrameDrawn(kept);
+    ASSERT_NE(kept.style(), fresh.style()) << "not the style the readouts run on";
+    auto drawn = [](QLineEdit& edit) {
+        QImage image(edit.size(), QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        QLinearGradient sky(0, 0, image.width(), image.height());
+        sky.setColorAt(0, QColor(0x3a, 0x2f, 0x5b));
+        sky.setColorAt(1, QColor(0xf0, 0xa0, 0x60));
+        painter.fillRect(image.rect(), sky);
+        painter.end();
+        edit.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    QPalette dark = QApplication::palette();
+    dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x28));
+    dark.setColor(QPalette::Window, QColor(0x30, 0x30, 0x38));
+    dark.setColor(QPalette::Text, Qt::white);
+    // The sizes, states and colours a desktop may give a readout.
+    for (const QSize size : {QSize(106, 21), QSize(106, 30), QSize(80, 30)}) {
+        for (const QPalette& palette : {QApplication::palette(), dark}) {
+            for (bool enabled : {true, false}) {
+                const char* text = enabled ? "4:37:00 P.M." : "4:37:01 P.M.";
+                for (QLineEdit* edit : {&fresh, &kept}) {
+                    edit->setReadOnly(true);
+                    edit->resize(size);
+                    edit->setPalette(palette);
+                    edit->setEnabled(enabled);
+                    edit->setText(text);
+                }
+                // Blending the kept frame in one step may round an
+                // antialiased edge pixel one level the other way.
+                EXPECT_LE(LargestDifference(drawn(fresh), drawn(kept)), 1)
+                    << text << (enabled ? "" : " disabled");
+            }
+        }
+    }
 }
 
 // A logout or SIGTERM while a message box is up: the box goes too, and the
