@@ -24,6 +24,7 @@ import time
 
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PROGRAM = os.path.join(TOP, "build", "release", "selvantora")
+REFERENCE = os.path.join(TOP, "build", "release", "bench-reference")
 TITLE = "Selvantora Meditation Timer"
 RATE = 48000
 TICKS = os.sysconf("SC_CLK_TCK")
@@ -165,6 +166,11 @@ def settings(folder, **kw):
         f.write(data)
 
 
+def session_child(cmd):
+    """The name of the program a session bus was started for, if any."""
+    return cmd[-1] if cmd[0] == "dbus-run-session" else None
+
+
 def app_pid(p, name):
     """The program's own process: for a peer started through a session bus,
     the child of that name in its process group."""
@@ -253,7 +259,7 @@ def startup(name, cmd, extra=None):
     times = []
     for _ in range(RUNS):
         p, started, _ = launch(cmd, extra=extra)
-        window, at = window_of(app_pid(p, None if name == "selvantora" else cmd[-1]))
+        window, at = window_of(app_pid(p, session_child(cmd)))
         if window:
             times.append((at - started) * 1000)
         time.sleep(1.0)
@@ -266,7 +272,7 @@ def resident(name, cmd, extra=None, setup=None, minutes=10):
     """Memory after 10 s and after `minutes`, and CPU and wake-ups per minute between."""
     p, started, folder = launch(cmd, sink="busy" if setup else "idle", extra=extra,
                                 folder=prepare(setup))
-    pid = app_pid(p, None if cmd[0] == PROGRAM else cmd[-1])
+    pid = app_pid(p, session_child(cmd))
     window, _ = window_of(pid, timeout=60)
     if setup and window:
         setup(window)
@@ -463,6 +469,7 @@ def dropouts():
 
 
 PEERS = {
+    "bare Qt window": [REFERENCE],
     "gnome-clocks": ["dbus-run-session", "--", "gnome-clocks"],
     "kteatime": ["dbus-run-session", "--", "kteatime"],
     "workrave": ["dbus-run-session", "--", "workrave"],
@@ -552,6 +559,7 @@ def main():
     for t in background:
         t.start()
     startup("selvantora", [PROGRAM])
+    startup("bare Qt window", PEERS["bare Qt window"])
     if shutil.which("gnome-clocks"):
         startup("gnome-clocks", PEERS["gnome-clocks"])
     sound_start()
