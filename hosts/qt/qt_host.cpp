@@ -90,15 +90,15 @@ std::int64_t QtHost::Time() {
 }
 
 platform::LocalTime QtHost::ToLocal(std::int64_t time) {
-    // The clock asks twice a second; the second half of a second is the same
-    // answer, without looking at the zone file again.
+    // The clock asks twice a second; the second half of a second gets the
+    // first half's answer, without looking at the zone file again.
     if (lastLocal_ && lastLocal_->first == time) {
         return lastLocal_->second;
     }
     const std::time_t t = static_cast<std::time_t>(time);
     std::tm local{};
     // localtime_r alone keeps the zone it first read; tzset looks again (a
-    // stat of the zone file), so travel and a new zone file show at once.
+    // stat of the zone file), so travel and a new zone file show within a second.
     ::tzset();
     localtime_r(&t, &local);
     platform::LocalTime out;

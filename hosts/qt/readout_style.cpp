@@ -5,9 +5,12 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPixmapCache>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QTransform>
+#include <cmath>
 
 namespace qthost {
 
@@ -24,7 +27,16 @@ class FrameKeepingStyle : public QProxyStyle {
             QProxyStyle::drawPrimitive(element, option, painter, widget);
             return;
         }
-        const qreal ratio = painter->device()->devicePixelRatioF();
+        // A kept frame lands on whole device pixels only; at fractional
+        // scales a field may sit half a pixel over, so it is drawn afresh.
+        const QTransform& toDevice = painter->deviceTransform();
+        const qreal ratio = toDevice.m11();
+        const QPointF origin = toDevice.map(QPointF(option->rect.topLeft()));
+        if (toDevice.type() > QTransform::TxScale || ratio != toDevice.m22() || ratio < 1 ||
+            ratio != std::round(ratio) || origin != QPointF(origin.toPoint())) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
         const QString key = QStringLiteral("selvantora-frame-%1x%2-%3-%4-%5-%6-%7")
                                 .arg(option->rect.width())
                                 .arg(option->rect.height())
@@ -55,11 +67,12 @@ void KeepFrameDrawn(QLineEdit& readout) {
     if (QApplication::style()->name().compare("fusion", Qt::CaseInsensitive) != 0) {
         return;
     }
-    static FrameKeepingStyle* style = [] {
-        auto* made = new FrameKeepingStyle;
-        made->setParent(qApp);
-        return made;
-    }();
+    // One for the application, and gone with it.
+    static QPointer<FrameKeepingStyle> style;
+    if (style.isNull()) {
+        style = new FrameKeepingStyle;
+        style->setParent(qApp);
+    }
     readout.setStyle(style);
 }
 

@@ -7,7 +7,8 @@ class QLineEdit;
 
 namespace qthost {
 
-// Does nothing under other styles, which may animate their frames.
+// Does nothing under other styles, which may animate their frames. The
+// style is chosen when the field is made, as the application's is.
 void KeepFrameDrawn(QLineEdit& readout);
 
 }  // namespace qthost

@@ -538,8 +538,9 @@ TEST_F(QtFrontEnd, PlainNamesSortAsTheCollatorWouldWithoutLoadingIt) {
             names.push_back(std::string{a, b});
         }
     }
-    for (const char* name :
-         {"C", "en_US", "de_DE", "fr_FR", "nl_NL", "cs_CZ", "da_DK", "lt_LT", "et_EE"}) {
+    // The languages compared directly, and some whose letter pairs rule it out.
+    for (const char* name : {"C", "en_US", "en_GB", "de_DE", "de_AT", "fr_FR", "fr_CA", "it_IT",
+                             "pt_PT", "pt_BR", "nl_NL", "cs_CZ", "da_DK", "lt_LT", "et_EE"}) {
         const QLocale locale(QString::fromLatin1(name));
         qthost::NoCaseCollation collation(locale);
         QCollator reference(locale.language() == QLocale::C
@@ -580,28 +581,30 @@ int LargestDifference(const QImage& a, const QImage& b) {
     return most;
 }
 
-// A readout draws its frame once for each size and state, and looks exactly
-// as a field drawn afresh does, over whatever is behind it.
+// A readout that keeps its frame looks exactly as a field drawn afresh,
+// over whatever is behind it, at every size, state, palette and scale, also
+// where a fractional scale puts it between device pixels.
 TEST_F(QtFrontEnd, AReadoutsKeptFrameLooksAsOneDrawnAfresh) {
     QLineEdit fresh, kept;
     qthost::KeepFrameDrawn(kept);
     ASSERT_NE(kept.style(), fresh.style()) << "not the style the readouts run on";
-    auto drawn = [](QLineEdit& edit) {
-        QImage image(edit.size(), QImage::Format_ARGB32_Premultiplied);
+    auto drawn = [](QLineEdit& edit, qreal scale, int offset) {
+        const QSize logical = edit.size() + QSize(2 * offset, 2 * offset);
+        QImage image(logical * scale, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(scale);
         QPainter painter(&image);
-        QLinearGradient sky(0, 0, image.width(), image.height());
+        QLinearGradient sky(0, 0, logical.width(), logical.height());
         sky.setColorAt(0, QColor(0x3a, 0x2f, 0x5b));
         sky.setColorAt(1, QColor(0xf0, 0xa0, 0x60));
-        painter.fillRect(image.rect(), sky);
+        painter.fillRect(QRect(QPoint(), logical), sky);
         painter.end();
-        edit.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        edit.render(&image, QPoint(offset, offset), QRegion(), QWidget::DrawChildren);
         return image;
     };
     QPalette dark = QApplication::palette();
     dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x28));
     dark.setColor(QPalette::Window, QColor(0x30, 0x30, 0x38));
     dark.setColor(QPalette::Text, Qt::white);
-    // The sizes, states and colours a desktop may give a readout.
     for (const QSize size : {QSize(106, 21), QSize(106, 30), QSize(80, 30)}) {
         for (const QPalette& palette : {QApplication::palette(), dark}) {
             for (bool enabled : {true, false}) {
@@ -613,10 +616,16 @@ TEST_F(QtFrontEnd, AReadoutsKeptFrameLooksAsOneDrawnAfresh) {
                     edit->setEnabled(enabled);
                     edit->setText(text);
                 }
-                // Blending the kept frame in one step may round an
-                // antialiased edge pixel one level the other way.
-                EXPECT_LE(LargestDifference(drawn(fresh), drawn(kept)), 1)
-                    << text << (enabled ? "" : " disabled");
+                for (const auto& [scale, offset] : {std::pair{1.0, 0}, std::pair{2.0, 7},
+                                                    std::pair{1.5, 7}, std::pair{1.25, 2}}) {
+                    // Blending the kept frame in one step may round an
+                    // antialiased edge pixel one level the other way.
+                    EXPECT_LE(
+                        LargestDifference(drawn(fresh, scale, offset), drawn(kept, scale, offset)),
+                        1)
+                        << text << (enabled ? "" : " disabled") << " at " << scale << " from "
+                        << offset;
+                }
             }
         }
     }
@@ -733,14 +742,12 @@ TEST(QtHostClock, WindowTimersKeepTheirPeriodOnTheBootClock) {
 // 2026-12-12 12:00:00 UTC: 12 o'clock in London, 21 o'clock in Tokyo.
 constexpr std::int64_t kNoonUtc = 1797076800;
 
-// Each call a second on, as the clock's ticks ask.
-int HourIn(qthost::QtHost& host) {
-    static int second = 0;
-    return host.ToLocal(kNoonUtc + second++ % 60).hour;
+int HourIn(qthost::QtHost& host, int second) {
+    return host.ToLocal(kNoonUtc + second).hour;
 }
 
-// Travel, or a new zone file, shows in the clock and the bells at the next
-// tick, not at the next start.
+// Travel, or a new zone file, shows in the clock and the bells within a
+// second (the tick's next second), not at the next start.
 // Puts TZ back, and takes away the stand-in zone files, however the test ends.
 class ZoneRestorer {
   public:
@@ -763,13 +770,14 @@ class ZoneRestorer {
     bool had_;
 };
 
-TEST(QtHostClock, FollowsAChangeOfTimeZoneAtOnce) {
+TEST(QtHostClock, FollowsAChangeOfTimeZoneWithinASecond) {
     qthost::QtHost host;
     ZoneRestorer restore;
+    // Each a second after the one before, as the ticks ask.
     qputenv("TZ", "Etc/UTC");
-    EXPECT_EQ(HourIn(host), 12);
+    EXPECT_EQ(HourIn(host, 0), 12);
     qputenv("TZ", "Asia/Tokyo");
-    EXPECT_EQ(HourIn(host), 21);
+    EXPECT_EQ(HourIn(host, 1), 21);
 
     // The desktop's way: no TZ, and the system's zone file replaced. A mount
     // namespace of this thread's own stands in for the system's file.
@@ -780,11 +788,12 @@ TEST(QtHostClock, FollowsAChangeOfTimeZoneAtOnce) {
     ASSERT_TRUE(::unshare(CLONE_NEWNS) == 0 &&
                 ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0)
         << "no mount namespace to stand in for the system's zone file";
+    int second = 2;
     for (const auto& [zone, hour] : {std::pair{"Etc/UTC", 12}, std::pair{"Asia/Tokyo", 21}}) {
         const std::string file = std::string("/usr/share/zoneinfo/") + zone;
         ASSERT_EQ(::mount(file.c_str(), "/etc/localtime", nullptr, MS_BIND, nullptr), 0) << zone;
         ++restore.mounts;
-        EXPECT_EQ(HourIn(host), hour) << zone;
+        EXPECT_EQ(HourIn(host, second++), hour) << zone;
     }
 }
 
