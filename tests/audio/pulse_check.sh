@@ -4,7 +4,8 @@
 #   pulse_check.sh PLAY_PROBE TONE_GAPS PLAYER_TESTS
 # Pure tones in several WAVE layouts must arrive without a dropout or click
 # and at their full length, judged against paplay of the same file recorded
-# the same way (a recording whose control is not clean is made again); a new
+# the same way (a pair is recorded again when the control is not clean, or when
+# the machine itself stood still while ours played: no player outlasts that); a new
 # sound cuts the one playing; the chime is heard; then the player's own tests
 # run against this server.
 set -euo pipefail
@@ -15,6 +16,7 @@ mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 burners=()
 cleanup() {
     [ -n "${rec:-}" ] && kill "$rec" 2>/dev/null || true
+    [ -n "${watch:-}" ] && kill "$watch" 2>/dev/null || true
     [ ${#burners[@]} -gt 0 ] && kill "${burners[@]}" 2>/dev/null || true
     pulseaudio --kill 2>/dev/null || true
     rm -rf "$work"
@@ -37,19 +39,50 @@ sox -D -n -r 44100 -b 16 -c 2 tone44.wav synth 3 sine 440 vol 0.5
 sox -D -n -r 48000 -b 16 -c 1 soft.wav synth 3 sine 440 vol 0.125
 sox -D -n -r 22050 -b 16 -c 1 short.wav synth 0.3 sine 440 vol 0.5
 
-# record FILE COMMAND...: the monitor from before COMMAND starts until 0.3 s after it ends.
+# A sleeper that wakes every 5 ms and, when stopped, prints the longest it was
+# kept waiting beyond that, in ms. Two busy loops delay it by under 10 ms; far
+# more means the machine itself stood still (a virtual machine's host busy
+# elsewhere), and no buffer a bell may use is meant to outlast that.
+cat >stall_watch.py <<'PY'
+import signal, sys, time
+worst, last = 0.0, time.monotonic()
+signal.signal(signal.SIGTERM, lambda *_: (print(round(worst * 1000)), sys.exit(0)))
+open(sys.argv[1], 'w').close()
+while True:
+    time.sleep(0.005)
+    now = time.monotonic()
+    worst, last = max(worst, now - last - 0.005), now
+PY
+
+# record FILE COMMAND...: the monitor from before COMMAND starts until 0.3 s
+# after it ends. Sets stall to the longest the machine stood still meanwhile.
 record() {
     local out=$1
     shift
+    rm -f watching
+    python3 stall_watch.py watching >stall.txt &
+    watch=$!
     parec --latency-msec=20 -d bells.monitor --format=s16le --rate=48000 --channels=1 >"$out" &
     rec=$!
-    # parec may be slow to start on a loaded machine: wait for its first samples.
-    for _ in $(seq 100); do [ "$(stat -c %s "$out")" -ge 9600 ] && break; sleep 0.05; done
+    # Either may be slow to start on a loaded machine: wait for parec's first samples.
+    for _ in $(seq 100); do [ -e watching ] && [ "$(stat -c %s "$out")" -ge 9600 ] && break; sleep 0.05; done
+    local began
+    began=$(($(date +%s%N) / 1000000 - $(stat -c %s "$out") / 96))
     "$@" >/dev/null || echo "$1 failed"
     sleep 0.3
+    # A parec that fell behind would lose the end of what it has not yet
+    # fetched: stop it only once it holds all but the last 50 ms.
+    for _ in $(seq 60); do
+        [ "$(stat -c %s "$out")" -ge $((($(date +%s%N) / 1000000 - began - 50) * 96)) ] && break
+        sleep 0.05
+    done
     kill -INT "$rec" 2>/dev/null || true
     wait "$rec" 2>/dev/null || true
-    rec=
+    kill "$watch" 2>/dev/null || true
+    wait "$watch" 2>/dev/null || true
+    rec="" watch=""
+    stall=$(cat stall.txt)
+    stall=${stall:-0}
 }
 
 failed=0
@@ -72,15 +105,20 @@ for tone in tone16 tone8 tone44 loaded; do
         # milliseconds of a sound's start, for paplay and for us alike.
         if heard=$("$gaps" heard.raw 48000 440 "$length"); then
             echo "$tone: clean, as paplay (${heard%%$'\n'*})"
+        elif [ "$stall" -gt 100 ]; then
+            echo "$tone: the machine stood still for $stall ms while it played, recording again"
+            echo "$heard"
+            heard=
+            continue
         else
-            echo "$tone: DROPOUTS OR CLICKS where paplay had none"
+            echo "$tone: DROPOUTS OR CLICKS where paplay had none (the machine stood still for at most $stall ms)"
             echo "$heard"
             failed=1
         fi
         break
     done
     if [ "$attempt" = 5 ] && [ -z "${heard:-}" ]; then
-        echo "$tone: no clean recording of paplay in five tries; nothing can be judged"
+        echo "$tone: no clean recording of paplay, or of us on a machine that ran, in five tries; nothing can be judged"
         failed=1
     fi
     heard=
