@@ -71,7 +71,7 @@ record() {
     "$@" >/dev/null || echo "$1 failed"
     sleep 0.3
     # A parec that fell behind would lose the end of what it has not yet
-    # fetched: stop it only once it holds all but the last 50 ms.
+    # fetched: stop it only once it holds all but the last 50 ms (96 bytes a ms).
     for _ in $(seq 60); do
         [ "$(stat -c %s "$out")" -ge $((($(date +%s%N) / 1000000 - began - 50) * 96)) ] && break
         sleep 0.05
@@ -111,7 +111,7 @@ for tone in tone16 tone8 tone44 loaded; do
             heard=
             continue
         else
-            echo "$tone: DROPOUTS OR CLICKS where paplay had none (the machine stood still for at most $stall ms)"
+            echo "$tone: DROPOUTS OR CLICKS where paplay had none (its longest stall: $stall ms)"
             echo "$heard"
             failed=1
         fi
