@@ -79,7 +79,9 @@ class Host {
     virtual void KillTimer(Dialog& owner, unsigned id) = 0;
     virtual void KillAllTimers(Dialog& owner) = 0;
 
-    // Blocks the user-interface thread; nothing is handled meanwhile.
+    // Blocks the program: none of its events (input, timers, signals) is
+    // handled meanwhile; they wait for afterwards. A desktop host still draws
+    // its windows as the program last set them.
     virtual void Sleep(std::uint32_t ms) = 0;
 
     // Shows the created dialog and runs its loop until the dialog has ended.

@@ -280,6 +280,7 @@ QWidget* DialogView::Build(const platform::Control& control) {
                 dialog_.UserSelect(id, list->row(chosen.front()));
                 AfterUserAction();
             });
+            list->viewport()->installEventFilter(this);
             widget = list;
             break;
         }
@@ -393,6 +394,22 @@ void DialogView::closeEvent(QCloseEvent* event) {
 }
 
 bool DialogView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel) {
+        // As in a dialog on Windows the wheel goes to the focused control: a
+        // list the pointer merely passes over keeps its choice, so a turn of
+        // the wheel cannot stop a meditation.
+        QObject* control = watched;
+        if (qobject_cast<QListWidget*>(watched->parent()) != nullptr) {
+            control = watched->parent();  // the list's viewport
+        }
+        auto* widget = qobject_cast<QWidget*>(control);
+        if (widget != nullptr && !widget->hasFocus() &&
+            (qobject_cast<QComboBox*>(widget) != nullptr ||
+             qobject_cast<QListWidget*>(widget) != nullptr)) {
+            return true;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     if (event->type() != QEvent::KeyPress) {
         return QWidget::eventFilter(watched, event);
     }

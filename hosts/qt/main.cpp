@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     // SIGTERM and the end of the desktop session close the window as its
     // close box does, so the settings are saved rather than lost.
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {
-        auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &application);
+        auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &host);
         QObject::connect(notifier, &QSocketNotifier::activated, &host, [&host] {
             char byte;
             [[maybe_unused]] const ssize_t got = ::read(g_signalPipe[0], &byte, 1);

@@ -12,7 +12,6 @@
 #include <climits>
 #include <ctime>
 #include <stdexcept>
-#include <thread>
 
 #include "hosts/qt/dialog_view.h"
 #include "platform/dialog.h"
@@ -129,7 +128,30 @@ void QtHost::KillAllTimers(platform::Dialog& owner) {
 }
 
 void QtHost::Sleep(std::uint32_t ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    // The program handles nothing meanwhile: its timers and signals (our
+    // notifiers) and the user's input stay queued for afterwards. The windows
+    // still show what the program has set, are drawn when uncovered, and
+    // answer the window manager's pings, so no desktop calls them hung.
+    std::vector<QSocketNotifier*> held;
+    for (QSocketNotifier* notifier : findChildren<QSocketNotifier*>()) {
+        if (notifier->isEnabled()) {
+            notifier->setEnabled(false);
+            held.push_back(notifier);
+        }
+    }
+    blocked_ = true;
+    QEventLoop wait;
+    QTimer::singleShot(std::chrono::milliseconds(ms), Qt::PreciseTimer, &wait, &QEventLoop::quit);
+    wait.exec(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+    blocked_ = false;
+    for (QSocketNotifier* notifier : held) {
+        notifier->setEnabled(true);
+    }
+    if (quitWhenUnblocked_) {
+        // Once the handler that slept has returned.
+        quitWhenUnblocked_ = false;
+        QMetaObject::invokeMethod(this, &QtHost::RequestQuit, Qt::QueuedConnection);
+    }
 }
 
 // --- Dialogs ---------------------------------------------------------------------
@@ -186,6 +208,10 @@ void QtHost::DialogGone(platform::Dialog& dialog) {
 }
 
 void QtHost::RequestQuit() {
+    if (blocked_) {
+        quitWhenUnblocked_ = true;
+        return;
+    }
     quitting_ = true;
     // A box left up would hold the whole stack of loops below it.
     for (QMessageBox* box : boxes_) {

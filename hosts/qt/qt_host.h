@@ -31,7 +31,8 @@ class QtHost : public QObject, public platform::Host {
 
     // Ends every open dialog as its close box would, innermost first, and
     // closes any message box: for a logout or SIGTERM, so the program ends
-    // and saves its settings without waiting for anyone.
+    // and saves its settings without waiting for anyone. Asked during Sleep,
+    // it waits until the program is free again.
     void RequestQuit();
     // The view of an open dialog, or null.
     DialogView* ViewOf(const platform::Dialog& dialog) const;
@@ -78,6 +79,9 @@ class QtHost : public QObject, public platform::Host {
     // The desktop's alphabetical order, as its file manager sorts.
     NoCaseCollation collation_{QLocale::system()};
     bool quitting_ = false;
+    // Inside Sleep: the program is busy and must not be called.
+    bool blocked_ = false;
+    bool quitWhenUnblocked_ = false;
     std::optional<std::pair<std::int64_t, platform::LocalTime>> lastLocal_;
 };
 

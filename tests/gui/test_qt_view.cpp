@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include "../test_support.h"
 #include "app/timer_dlg.h"
@@ -249,6 +250,79 @@ TEST_F(QtFrontEnd, ATimerDueDuringASleepFiresOnceLate) {
     main.DoModal();
     EXPECT_GE(main.ticks, 1);
     EXPECT_LE(main.ticks, 3);  // one late tick, then at most two more in 30 ms
+}
+
+TEST_F(QtFrontEnd, ASleepHoldsTheProgramsTimersButTheWindowKeepsBeingDrawn) {
+    // The end bell's wait: what the program set just before shows at once,
+    // and is drawn again when uncovered, while its timers wait for afterwards.
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    Probe main;
+    int ticksDuringSleep = -1;
+    int paintsDuringSleep = -1;
+    WithView(host, [&](qthost::DialogView& view) {
+        main.SetTimer(5, 20);
+        view.Widget(1)->installEventFilter(&counter);
+        QTimer::singleShot(30, &view, [&] {
+            const int before = main.ticks;
+            main.FindControl(1)->SetText("Start");
+            counter.paints = 0;
+            host.Sleep(300);
+            ticksDuringSleep = main.ticks - before;
+            paintsDuringSleep = counter.paints;
+            main.UserEscape();
+        });
+    });
+    main.DoModal();
+    EXPECT_EQ(ticksDuringSleep, 0);
+    EXPECT_GE(paintsDuringSleep, 1);
+}
+
+TEST_F(QtFrontEnd, TheWheelOverAListWithoutTheFocusChangesNothing) {
+    std::map<int, int> before;
+    std::map<int, int> after;
+    bool runningAfter = false;
+    int focusedBefore = -1;
+    int focusedAfter = -1;
+    WithView(host, [&](qthost::DialogView& view) {
+        auto& dlg = static_cast<CTimerDlg&>(view.Model());
+        view.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&view));
+        QWidget* start = view.Widget(IDC_MED_START);
+        start->setFocus();
+        QTest::mouseClick(start, Qt::LeftButton);
+        const auto turn = [](QWidget* target) {
+            QWheelEvent wheel(QPointF(5, 5), target->mapToGlobal(QPointF(5, 5)), QPoint(),
+                              QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                              false);
+            QApplication::sendEvent(target, &wheel);
+        };
+        for (int id :
+             {IDC_MED_MINUTES, IDC_DELAY_SECS, IDC_MED_SOUND, IDC_REM_MINUTES, IDC_REM_SOUND}) {
+            auto* combo = qobject_cast<QComboBox*>(view.Widget(id));
+            before[id] = combo->currentIndex();
+            turn(combo);
+            after[id] = combo->currentIndex();
+        }
+        runningAfter = dlg.m_bMedRunning || dlg.m_bMedDelaying;
+        // The focused list still steps through its entries.
+        auto* reminder = qobject_cast<QComboBox*>(view.Widget(IDC_REM_MINUTES));
+        reminder->setFocus();
+        focusedBefore = reminder->currentIndex();
+        turn(reminder);
+        focusedAfter = reminder->currentIndex();
+        view.Model().UserEscape();
+    });
+    CTimerDlg dlg;
+    dlg.DoModal();
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(runningAfter);
+    EXPECT_NE(focusedAfter, focusedBefore);
 }
 
 TEST_F(QtFrontEnd, AQuitRequestClosesEveryDialogThroughItsCloseBox) {
