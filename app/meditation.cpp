@@ -26,8 +26,7 @@ void CTimerDlg::OnMedStartStop() {
         m_bMedDelaying = 0;
     }
     m_btnMedStart->SetText("Stop");
-    m_nMedStartSecs = SecondsOfDay();
-    m_medStartTick = platform::CurrentHost().TickCount();
+    m_nMedStartSecs = NoteStart(m_medSecondTick);
 }
 
 void CTimerDlg::StartMedPeriod() {
@@ -35,8 +34,7 @@ void CTimerDlg::StartMedPeriod() {
         return;  // no period under 2 minutes is ever armed
     }
     SetTimer(TIMER_MEDITATION, TimerPeriodMs(MedPeriodSecs()));
-    m_nMedStartSecs = SecondsOfDay();
-    m_medStartTick = platform::CurrentHost().TickCount();
+    m_nMedStartSecs = NoteStart(m_medSecondTick);
     m_bMedRunning = 1;
 }
 
@@ -54,9 +52,10 @@ void CTimerDlg::OnMedPeriodDone() {
 }
 
 void CTimerDlg::UpdateMedRemaining() {
-    // Counted on the timers' own clock, so that the readout stays right past
-    // local midnight and when the wall clock is set.
-    const long long elapsed = SecondsSince(m_medStartTick);
+    // Counted on the timers' own clock, from the turn of the start's second:
+    // it turns with the clock readout, and stays right past local midnight
+    // and when the wall clock is set.
+    const long long elapsed = SecondsSince(m_medSecondTick);
     if (m_bMedDelaying) {
         const long long seconds = m_nDelaySecs + MedPeriodSecs() - elapsed;
         m_strMedRemaining = FormatRemaining(static_cast<int>(seconds));

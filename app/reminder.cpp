@@ -36,8 +36,7 @@ void CTimerDlg::OnRemStartStop() {
         m_nRemSyncSecs = static_cast<int>(std::min<long long>(first, kMaxTimerSecs));
         SetTimer(TIMER_REMINDER_SYNC, TimerPeriodMs(m_nRemSyncSecs));
         m_bRemSyncing = 1;
-        m_nRemStartSecs = SecondsOfDay();
-        m_remStartTick = platform::CurrentHost().TickCount();
+        m_nRemStartSecs = NoteStart(m_remSecondTick);
     }
     // An interval of 0, or a custom one that reads as negative, arms nothing.
     m_btnRemStart->SetText("Stop");
@@ -55,8 +54,7 @@ void CTimerDlg::StartRemPeriod() {
         return;
     }
     SetTimer(TIMER_REMINDER, TimerPeriodMs(period));
-    m_nRemStartSecs = SecondsOfDay();
-    m_remStartTick = platform::CurrentHost().TickCount();
+    m_nRemStartSecs = NoteStart(m_remSecondTick);
     m_bRemRunning = 1;
 }
 
@@ -82,13 +80,13 @@ void CTimerDlg::OnRemTimer(unsigned id) {
 
 void CTimerDlg::UpdateRemRemaining() {
     if (m_bRemSyncing) {
-        const long long left = m_nRemSyncSecs - SecondsSince(m_remStartTick);
+        const long long left = m_nRemSyncSecs - SecondsSince(m_remSecondTick);
         m_strRemRemaining = FormatRemaining(static_cast<int>(left));
         SetDlgItemText(IDC_REM_REMAINING, m_strRemRemaining);
     }
     if (m_bRemRunning) {
         const long long length = m_nRemMinutes == kRandom ? m_nRemRandomSecs : RemPeriodSecs();
-        const long long left = length - SecondsSince(m_remStartTick);
+        const long long left = length - SecondsSince(m_remSecondTick);
         m_strRemRemaining = FormatRemaining(static_cast<int>(left));
         SetDlgItemText(IDC_REM_REMAINING, m_strRemRemaining);
     }

@@ -19,6 +19,11 @@ constexpr int kDefaultMedMinutesPosition = 4;
 constexpr int kDefaultDelayPosition = 1;
 constexpr int kDefaultRemMinutesPosition = 3;
 
+int SecondsOfDayAt(std::int64_t time) {
+    const platform::LocalTime local = platform::CurrentHost().ToLocal(time);
+    return local.second + 60 * (local.minute + 60 * local.hour);
+}
+
 int SelectionOr(const platform::ComboBoxModel& list, int fallback) {
     const int selection = list.Selection();
     return selection >= 0 ? selection : fallback;
@@ -58,17 +63,24 @@ void CTimerDlg::ReadTimerChoices() {
 }
 
 int CTimerDlg::SecondsOfDay() {
+    return SecondsOfDayAt(platform::CurrentHost().Time());
+}
+
+int CTimerDlg::NoteStart(std::int64_t& secondTick) {
     platform::Host& host = platform::CurrentHost();
-    const platform::LocalTime local = host.ToLocal(host.Time());
-    return local.second + 60 * (local.minute + 60 * local.hour);
+    const std::int64_t tick = host.TickCount();
+    const std::int64_t wallMs = host.TimeMs();
+    const std::int64_t intoSecond = (wallMs % 1000 + 1000) % 1000;
+    secondTick = tick - intoSecond;
+    return SecondsOfDayAt((wallMs - intoSecond) / 1000);
 }
 
 std::uint32_t CTimerDlg::TimerPeriodMs(long long seconds) {
     return static_cast<std::uint32_t>(std::clamp<long long>(seconds, 0, kMaxTimerSecs) * 1000);
 }
 
-long long CTimerDlg::SecondsSince(std::int64_t startTick) {
-    return (platform::CurrentHost().TickCount() - startTick) / 1000;
+long long CTimerDlg::SecondsSince(std::int64_t secondTick) {
+    return (platform::CurrentHost().TickCount() - secondTick) / 1000;
 }
 
 std::string CTimerDlg::FormatRemaining(int seconds) {

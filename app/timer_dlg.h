@@ -121,16 +121,21 @@ class CTimerDlg : public platform::Dialog {
 
   private:
     static std::uint32_t TimerPeriodMs(long long seconds);
-    // Whole seconds since a moment noted with TickCount: the clock the window
-    // timers run on, so a readout says when its timer will really fire, however
-    // the wall clock is set or the machine sleeps.
-    static long long SecondsSince(std::int64_t startTick);
+    // A period's start, from one reading of both clocks: returns its time of
+    // day and sets `secondTick` to the timers' clock where that wall-clock
+    // second began.
+    static int NoteStart(std::int64_t& secondTick);
+    // Whole seconds on the clock the window timers run on since `secondTick`:
+    // a readout so counted turns together with the clock readout, yet says
+    // when its timer will really fire however the wall clock is set later or
+    // the machine sleeps.
+    static long long SecondsSince(std::int64_t secondTick);
     long long MedPeriodSecs() const;
     long long RemPeriodSecs() const;
     int RandomRemSecs() const;
 
-    std::int64_t m_medStartTick = 0;
-    std::int64_t m_remStartTick = 0;
+    std::int64_t m_medSecondTick = 0;
+    std::int64_t m_remSecondTick = 0;
 
     void OnPaint();
     void OnDestroy();

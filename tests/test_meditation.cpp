@@ -288,6 +288,66 @@ TEST_F(Readouts, FollowTheTimersWhenTheWallClockIsSet) {
     }
 }
 
+// A readout counts whole seconds on the timers' clock from the turn of the
+// wall-clock second in which its period began: it turns together with the
+// clock readout and reads what the start's time of day and the clock give,
+// while a wall clock set meanwhile moves nothing.
+TEST_F(Readouts, TurnWithTheClockWhereverInItsSecondTheStartFell) {
+    struct Case {
+        const char* what;
+        bool reminder;        // synchronised, every 15 minutes; else 30 minutes after 5 s
+        int startMs;          // into the second 10:07:30
+        std::int64_t stepMs;  // the wall clock set a minute after the start
+        int watchSecs;
+    } cases[] = {
+        {"meditation", false, 300, 0, 125},
+        {"meditation", false, 700, 0, 125},
+        {"reminder, through its first bell", true, 300, 0, 520},
+        {"reminder, through its first bell", true, 700, 0, 520},
+        {"meditation, clock set on", false, 300, 7 * 60000, 400},
+        {"reminder, clock set back", true, 700, -4 * 60000, 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", started at ." + std::to_string(c.startMs));
+        CTimerDlg w;
+        host.SetLocalTime(2026, 12, 11, 10, 7, 30);
+        host.Open(w);
+        host.SelectText(IDC_REM_MINUTES, "15");
+        host.Advance(c.startMs);
+        host.Click(c.reminder ? IDC_REM_START : IDC_MED_START);
+        const int box = c.reminder ? IDC_REM_REMAINING : IDC_MED_REMAINING;
+        // What the start's time of day gives against the clock as it would
+        // read had nobody set it.
+        std::int64_t stepped = 0;
+        auto formula = [&] {
+            const int now = CTimerDlg::SecondsOfDay() - static_cast<int>(stepped / 1000);
+            if (c.reminder) {
+                return w.m_bRemRunning ? w.m_nRemStartSecs + 60 * w.m_nRemMinutes - now
+                                       : w.m_nRemSyncSecs + w.m_nRemStartSecs - now;
+            }
+            return w.m_bMedDelaying
+                       ? w.m_nMedStartSecs + w.m_nDelaySecs + 60 * w.m_nMedMinutes - now
+                       : w.m_nMedStartSecs + 60 * w.m_nMedMinutes - now;
+        };
+        host.Advance(500 - c.startMs % 500);  // the first tick after the click
+        for (int tick = 0; tick < 2 * c.watchSecs; ++tick) {
+            ASSERT_TRUE(c.reminder ? w.m_bRemSyncing : w.m_bMedDelaying || w.m_bMedRunning);
+            if (Text(box) != CTimerDlg::FormatRemaining(formula())) {
+                ADD_FAILURE() << "at " << sim::SimHost::TimeOfDay(host.NowMs() + stepped)
+                              << " it reads " << Text(box) << ", not "
+                              << CTimerDlg::FormatRemaining(formula());
+                break;
+            }
+            if (tick == 120) {
+                host.StepWallClock(c.stepMs);
+                stepped = c.stepMs;
+            }
+            host.Advance(500);
+        }
+        CloseAndForget();
+    }
+}
+
 // The window timers count the time the machine sleeps: what fell due meanwhile
 // comes once, on waking, and the readouts carry on from there.
 TEST_F(Readouts, ABellDueDuringASuspendRingsOnWakingAndTheReadoutsFollow) {

@@ -61,7 +61,11 @@ std::string SimHost::TimeOfDay(std::int64_t atMs) {
 }
 
 std::int64_t SimHost::Time() {
-    return FloorDiv(nowMs_ + wallOffsetMs_, 1000);
+    return FloorDiv(TimeMs(), 1000);
+}
+
+std::int64_t SimHost::TimeMs() {
+    return nowMs_ + wallOffsetMs_;
 }
 
 std::int64_t SimHost::TickCount() {

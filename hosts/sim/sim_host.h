@@ -87,6 +87,7 @@ class SimHost : public platform::Host {
 
     // --- The seam --------------------------------------------------------------
     std::int64_t Time() override;
+    std::int64_t TimeMs() override;
     platform::LocalTime ToLocal(std::int64_t time) override;
     std::int64_t TickCount() override;
     void SetTimer(platform::Dialog& owner, unsigned id, std::uint32_t periodMs,
