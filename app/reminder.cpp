@@ -43,13 +43,10 @@ void CTimerDlg::OnRemStartStop() {
 }
 
 void CTimerDlg::StartRemPeriod() {
-    long long period;
     if (m_nRemMinutes == kRandom) {
         m_nRemRandomSecs = RandomRemSecs();
-        period = m_nRemRandomSecs;
-    } else {
-        period = RemPeriodSecs();
     }
+    const long long period = RemPeriodSecs();
     if (period <= 0) {
         return;
     }
@@ -59,12 +56,16 @@ void CTimerDlg::StartRemPeriod() {
 }
 
 int CTimerDlg::RandomRemSecs() const {
-    const long long maxSecs = 60LL * m_nMaxRandomMins;
-    long long n = platform::RandomDraw(platform::rand(), maxSecs) + 1;
+    // The maximum in seconds is a 32-bit product and wraps as one: a maximum
+    // of the smallest integer gives 0, of the largest -60.
+    const auto maxSecs =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(m_nMaxRandomMins) * 60u);
+    // The draw lies between 0 and maxSecs, so the rest stays within 32 bits.
+    int n = static_cast<int>(platform::RandomDraw(platform::rand(), maxSecs)) + 1;
     if (n < 30) {
         n += 30;
     }
-    return static_cast<int>(std::min<long long>(n, kMaxTimerSecs));
+    return n;
 }
 
 void CTimerDlg::OnRemTimer(unsigned id) {
@@ -85,13 +86,13 @@ void CTimerDlg::UpdateRemRemaining() {
         SetDlgItemText(IDC_REM_REMAINING, m_strRemRemaining);
     }
     if (m_bRemRunning) {
-        const long long length = m_nRemMinutes == kRandom ? m_nRemRandomSecs : RemPeriodSecs();
-        const long long left = length - SecondsSince(m_remSecondTick);
+        const long long left = RemPeriodSecs() - SecondsSince(m_remSecondTick);
         m_strRemRemaining = FormatRemaining(static_cast<int>(left));
         SetDlgItemText(IDC_REM_REMAINING, m_strRemRemaining);
     }
 }
 
 long long CTimerDlg::RemPeriodSecs() const {
-    return std::min<long long>(60LL * m_nRemMinutes, kMaxTimerSecs);
+    const long long secs = m_nRemMinutes == kRandom ? m_nRemRandomSecs : 60LL * m_nRemMinutes;
+    return std::min(secs, kMaxTimerSecs);
 }

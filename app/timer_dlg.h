@@ -130,6 +130,7 @@ class CTimerDlg : public platform::Dialog {
     // when its timer will really fire however the wall clock is set later or
     // the machine sleeps.
     static long long SecondsSince(std::int64_t secondTick);
+    // The lengths of the current periods as their timers are armed.
     long long MedPeriodSecs() const;
     long long RemPeriodSecs() const;
     int RandomRemSecs() const;

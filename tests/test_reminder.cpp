@@ -1,4 +1,7 @@
 // The reminder timer: fixed, random and clock-aligned intervals.
+#include <algorithm>
+#include <climits>
+
 #include "main_window_fixture.h"
 #include "platform/runtime.h"
 
@@ -136,18 +139,41 @@ TEST_F(Reminder, RandomLengthsFollowTheFormula) {
         int secs;
     } cases[] = {
         {31, 17969, 1020},  // not the exact quotient 1020, truncated to 1019, plus one
-        {30, 0, 31},       {30, 29 * 32767 / 1800 + 1, 30},  // t = 29 gives 30 exactly
-        {30, 510, 59},   // t = 28: the lengths 31..59 come from t = 0..28 too
-        {0, 12345, 31},  // a maximum of 0: always 31 seconds
+        {30, 0, 31},
+        {30, 29 * 32767 / 1800 + 1, 30},  // t = 29 gives 30 exactly
+        {30, 510, 59},                    // t = 28: the lengths 31..59 come from t = 0..28 too
+        {0, 12345, 31},                   // a maximum of 0: always 31 seconds
+        // The maximum in seconds is a 32-bit product and wraps as one.
+        {INT_MIN, 17969, 31},   // 60 times it is 0 in 32 bits
+        {INT_MAX, 17969, -1},   // and this is -60
+        {INT_MAX, 32767, -29},  // the product itself: t = -60
+        {-1, 17969, -1},
+        {35791, 32767, 2147461},  // the longest that fits the timer's count
+        {35792, 32767, 2147521},  // past it: the timer is held to the longest
+        {35791394, 32767, 2147483641},
+        {35791395, 17969, -1177652263},  // the product wraps to -2147483596
+        {71582789, 17969, 55},           // and this one to 44
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.maxMins) + " minutes, r = " + std::to_string(c.r));
         CTimerDlg window;
         window.m_nMaxRandomMins = c.maxMins;
+        host.SetLocalTime(2026, 12, 11, 10, 7, 30);
         host.Open(window);
         host.SelectText(IDC_REM_MINUTES, "Random");
         platform::srand(SeedFor(c.r));
         host.Click(IDC_REM_START);
-        EXPECT_EQ(window.m_nRemRandomSecs, c.secs) << c.maxMins << " " << c.r;
+        EXPECT_EQ(window.m_nRemRandomSecs, c.secs);
+        // A length beyond the longest timer is held to it, timer and readout alike.
+        const long long armed = std::min<long long>(c.secs, 0x7FFFFFFF / 1000);
+        host.Advance(500);
+        if (armed > 0) {
+            EXPECT_EQ(host.TimerPeriod(window, TIMER_REMINDER), armed * 1000);
+            EXPECT_EQ(Text(IDC_REM_REMAINING), CTimerDlg::FormatRemaining(static_cast<int>(armed)));
+        } else {
+            EXPECT_FALSE(host.TimerArmed(window, TIMER_REMINDER));
+            EXPECT_EQ(Text(IDC_REM_REMAINING), "");
+        }
         CloseAndForget();
     }
 }
