@@ -173,6 +173,8 @@ TEST_F(Dialogs, OptionsKeepATimerUnderWayOnItsOldPeriod) {
 
 TEST_F(Dialogs, NumberFieldsAreValidatedInOrder) {
     (void)theApp;  // the application's title captions the messages
+    const std::string remPast31 = std::string(30, ' ') + "5x";
+    const std::string medPast31 = std::string(31, ' ') + "9";
     struct Case {
         const char* rem;
         const char* med;
@@ -190,6 +192,10 @@ TEST_F(Dialogs, NumberFieldsAreValidatedInOrder) {
         {"+7", " 12\t", "99999999999", nullptr, 0},
         {"5x", "5", "5", "Please enter a positive integer.", IDC_CUSTOM_REM},
         {"00", "5", "-0", "Please enter an integer.", IDC_MAX_RANDOM},
+        // Only the first 31 characters are read: the "x" after them goes
+        // unseen, and so does the "9".
+        {remPast31.c_str(), medPast31.c_str(), "5", "Please enter a positive integer.",
+         IDC_CUSTOM_MED},
     };
     OpenAt(10, 7, 30);
     for (const Case& c : cases) {
