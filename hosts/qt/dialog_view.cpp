@@ -14,6 +14,7 @@
 #include <QSignalBlocker>
 #include <QStyle>
 
+#include "hosts/qt/group_box_style.h"
 #include "hosts/qt/images.h"
 #include "hosts/qt/readout_style.h"
 
@@ -182,7 +183,9 @@ QWidget* DialogView::Build(const platform::Control& control) {
     QWidget* widget = nullptr;
     switch (t.kind) {
         case ControlKind::GroupBox: {
-            widget = new QGroupBox(this);
+            auto* group = new QGroupBox(this);
+            TitleOnFrame(*group);
+            widget = group;
             break;
         }
         case ControlKind::Label: {
@@ -250,12 +253,19 @@ QWidget* DialogView::Build(const platform::Control& control) {
                 if (model != nullptr && index != model->Selection()) {
                     dialog_.UserSelect(id, index);
                 }
+                if (auto* picked = qobject_cast<QComboBox*>(Widget(id)); picked->isEditable()) {
+                    picked->lineEdit()->setCursorPosition(0);
+                }
                 AfterUserAction();
             });
             if (combo->isEditable()) {
                 connect(
                     combo->lineEdit(), &QLineEdit::textEdited, this,
                     [this, id](const QString& text) { dialog_.UserEditText(id, FromQt(text)); });
+                // Tabbing through selects the whole name and leaves its end
+                // in view; once the focus has gone, the start shows again.
+                connect(combo->lineEdit(), &QLineEdit::editingFinished, combo,
+                        [combo] { combo->lineEdit()->setCursorPosition(0); });
             }
             widget = combo;
             break;
@@ -263,6 +273,9 @@ QWidget* DialogView::Build(const platform::Control& control) {
         case ControlKind::ListBox: {
             auto* list = new QListWidget(this);
             list->setSelectionMode(QAbstractItemView::SingleSelection);
+            // A vertical scroll bar only: a long line is cut off, as it is
+            // in a list box without a horizontal one.
+            list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             list->setFrameShape((t.style & platform::kBorder) ? QFrame::StyledPanel
                                                               : QFrame::NoFrame);
             // The selection, not the current row: Qt makes a row current when
@@ -318,6 +331,7 @@ void DialogView::Mirror(const platform::Control& control) {
         button->setAccessibleName(ToQt(platform::Announced(names_[widget], control.Text())));
     } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
         const auto& model = static_cast<const platform::ComboBoxModel&>(control);
+        const QString shown = combo->currentText();
         QStringList entries;
         for (const std::string& entry : model.Entries()) {
             entries << ToQt(entry);
@@ -331,8 +345,13 @@ void DialogView::Mirror(const platform::Control& control) {
             combo->addItems(entries);
         }
         combo->setCurrentIndex(model.Selection());
-        if (combo->isEditable() && model.Selection() < 0) {
-            combo->setEditText(text);
+        if (combo->isEditable()) {
+            if (model.Selection() < 0) {
+                combo->setEditText(text);
+            }
+            if (combo->currentText() != shown) {
+                combo->lineEdit()->setCursorPosition(0);  // a long name shows its start
+            }
         }
     } else if (auto* list = qobject_cast<QListWidget*>(widget)) {
         const auto& model = static_cast<const platform::ListBoxModel&>(control);
@@ -355,6 +374,9 @@ void DialogView::Mirror(const platform::Control& control) {
     } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
         if (edit->text() != text) {
             edit->setText(text);
+            // A text set by the program shows from its start, as a field's
+            // does on Windows; a long name is cut off at its end.
+            edit->setCursorPosition(0);
         }
     } else if (auto* label = qobject_cast<QLabel*>(widget)) {
         if (control.Kind() == ControlKind::Label) {

@@ -88,6 +88,10 @@ std::int64_t QtHost::Time() {
     return WallClockMs() / 1000;
 }
 
+std::int64_t QtHost::TimeMs() {
+    return WallClockMs();
+}
+
 platform::LocalTime QtHost::ToLocal(std::int64_t time) {
     // The clock asks twice a second; the second half of a second gets the
     // first half's answer, without looking at the zone file again.

@@ -40,6 +40,7 @@ class QtHost : public QObject, public platform::Host {
     std::function<void(DialogView&)> onViewShown;
 
     std::int64_t Time() override;
+    std::int64_t TimeMs() override;
     platform::LocalTime ToLocal(std::int64_t time) override;
     std::int64_t TickCount() override;
     void SetTimer(platform::Dialog& owner, unsigned id, std::uint32_t periodMs,

@@ -24,6 +24,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -490,6 +491,95 @@ TEST_F(QtFrontEnd, TheAddAlarmDialogPreviewsWhatTheUserPicks) {
     EXPECT_EQ(add.DoModal(), platform::kIdOk);
     EXPECT_EQ(preview, "WeekDays 12:05 P.M.");
     EXPECT_EQ(add.m_strAlarmSound, "bell.wav");
+}
+
+// Where a group box draws its frame's top line, in its dialog's coordinates:
+// the first row drawn across most of its width.
+int FrameLineY(QGroupBox& group) {
+    const QImage image = group.grab().toImage();
+    const QRgb background = image.pixel(image.width() - 1, 0);  // beside the title
+    for (int y = 0; y < image.height(); ++y) {
+        int drawn = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            drawn += image.pixel(x, y) != background;
+        }
+        if (drawn > image.width() * 3 / 5) {
+            return group.y() + y * group.height() / image.height();
+        }
+    }
+    return -1;
+}
+
+TEST_F(QtFrontEnd, DialogsDrawNoFrameLineThroughAControlAndLongNamesFromTheirStart) {
+    const std::string longName = "another long sound file name here.wav";
+    dir.WriteFile(longName, "RIFF");
+    std::vector<std::string> crossings;
+    const auto noCrossings = [&](qthost::DialogView& view) {
+        for (QWidget* widget : view.Widgets()) {
+            auto* group = qobject_cast<QGroupBox*>(widget);
+            if (group == nullptr || group->title().isEmpty()) {
+                continue;
+            }
+            const int line = FrameLineY(*group);
+            for (QWidget* other : view.Widgets()) {
+                const QRect r = other->geometry();
+                if (other != group && group->geometry().intersects(r) && r.top() <= line &&
+                    line < r.bottom()) {
+                    crossings.push_back(group->title().toStdString() + " / " +
+                                        TextOf(other).toStdString());
+                }
+            }
+        }
+    };
+    bool listScrollsSideways = true;
+    int cursorAfterOpen = -1;
+    int cursorAfterPick = -1;
+    WithView(host, [&](qthost::DialogView& view) {
+        noCrossings(view);
+        if (view.Model().Layout().id == IDD_ADD_ALARM) {
+            // The Add-alarm dialog: its sound field shows a long name's start.
+            auto* sound = qobject_cast<QComboBox*>(view.Widget(IDC_ALARM_SOUND));
+            auto& model =
+                dynamic_cast<platform::ComboBoxModel&>(*view.Model().FindControl(IDC_ALARM_SOUND));
+            for (int i = 0; i < sound->count(); ++i) {
+                if (sound->itemText(i).toStdString() == longName) {
+                    model.Select(i);
+                }
+            }
+            cursorAfterOpen = sound->lineEdit()->cursorPosition();
+            view.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&view));
+            sound->setFocus(Qt::TabFocusReason);  // selects the whole name
+            QTest::keyClick(sound, Qt::Key_Down);
+            QTest::keyClick(sound, Qt::Key_Up);
+            view.Widget(IDC_ALARM_TEXT)->setFocus(Qt::TabFocusReason);  // tabbed on
+            cursorAfterPick = sound->currentText().toStdString() == longName
+                                  ? sound->lineEdit()->cursorPosition()
+                                  : -2;
+            view.Model().UserEscape();
+            return;
+        }
+        auto* sounds = qobject_cast<QListWidget*>(view.Widget(IDC_ALARM_SOUNDS));
+        listScrollsSideways = sounds->horizontalScrollBar()->isVisible();
+        view.Model().UserEscape();
+    });
+    COptionsDlg options;
+    options.m_alarmTimes = {425};
+    options.m_alarmSounds = {"a very long sound file name that no list box is wide enough for.wav"};
+    options.m_alarmDays = {0};
+    options.DoModal();
+    CAddAlarmDlg add;
+    add.DoModal();
+    CTimerDlg main;
+    WithView(host, [&](qthost::DialogView& view) {
+        noCrossings(view);
+        view.Model().UserEscape();
+    });
+    main.DoModal();
+    EXPECT_EQ(crossings, std::vector<std::string>{});
+    EXPECT_FALSE(listScrollsSideways);
+    EXPECT_EQ(cursorAfterOpen, 0);
+    EXPECT_EQ(cursorAfterPick, 0);
 }
 
 TEST_F(QtFrontEnd, OptionsRefuseABadNumberWithAMessageAndTakeTheCorrection) {
