@@ -2,9 +2,10 @@
 # PulseAudio server with a null sink, and a recording of what it played.
 # Source it; call desktop_start, then desktop_stop when done.
 
+# desktop_install [PACKAGE...]: what every check needs, and the packages named.
 desktop_install() {
     local need=()
-    for p in xvfb xauth xdotool pulseaudio pulseaudio-utils python3 imagemagick; do
+    for p in xvfb xauth xdotool pulseaudio pulseaudio-utils python3 imagemagick "$@"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
     done
     if [ ${#need[@]} -gt 0 ]; then

@@ -1,0 +1,99 @@
+#!/usr/bin/python3
+"""What a user's desktop sees of the running program, for the real-window checks.
+
+  controls           the meditation's Start/Stop button and its readout, as
+                     shell assignments: name, text and place on the screen,
+                     read through the accessibility bus
+  ping WINDOW        sends the window manager's _NET_WM_PING and prints the
+                     milliseconds until the answer (9999: none within 5 s)
+"""
+import sys
+import time
+
+
+def meditation_controls():
+    # The program registers with the bus a moment after its window shows.
+    for _ in range(100):
+        found = find_meditation_controls()
+        if found:
+            return found
+        time.sleep(0.1)
+    raise SystemExit("the main window's meditation controls are not on the accessibility bus")
+
+
+def find_meditation_controls():
+    import pyatspi
+    desktop = pyatspi.Registry.getDesktop(0)
+    for app in desktop:
+        if app is None:
+            continue
+        for frame in app:
+            if frame is None or frame.name != "Selvantora Meditation Timer":
+                continue
+            found = {}
+            def walk(node):
+                for child in node:
+                    if child is None:
+                        continue
+                    role = child.getRole()
+                    name = child.name or ""
+                    if role == pyatspi.ROLE_PUSH_BUTTON and name.startswith("Meditation Timer St"):
+                        found["button"] = child
+                    elif role in (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY) and \
+                            name.startswith("Meditation Timer Remaining"):
+                        found["readout"] = child
+                    walk(child)
+            walk(frame)
+            if len(found) == 2:
+                return found
+    return None
+
+
+def controls():
+    import pyatspi
+    found = meditation_controls()
+    for key, node in found.items():
+        box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        print(f"{key}_x={box.x} {key}_y={box.y} {key}_w={box.width} {key}_h={box.height}")
+    button = found["button"].name.split()[-1]
+    text = found["readout"].queryText()
+    readout = text.getText(0, text.characterCount)
+    print(f"button_text='{button}' readout_text='{readout}'")
+
+
+def ping(window_id):
+    from Xlib import X, display
+    from Xlib.protocol import event
+    d = display.Display()
+    root = d.screen().root
+    # Qt answers to root with StructureNotify, others with SubstructureNotify.
+    root.change_attributes(event_mask=X.StructureNotifyMask | X.SubstructureNotifyMask)
+    window = d.create_resource_object("window", int(window_id, 0))
+    protocols = d.intern_atom("WM_PROTOCOLS")
+    net_wm_ping = d.intern_atom("_NET_WM_PING")
+    stamp = int(time.monotonic() * 1000) & 0xFFFFFFFF
+    message = event.ClientMessage(window=window, client_type=protocols,
+                                  data=(32, [net_wm_ping, stamp, window.id, 0, 0]))
+    sent = time.monotonic()
+    window.send_event(message, event_mask=0)
+    d.flush()
+    while time.monotonic() - sent < 5:
+        while d.pending_events():
+            e = d.next_event()
+            if e.type == X.ClientMessage and e.client_type == protocols:
+                values = e.data[1]
+                if values[0] == net_wm_ping and values[1] == stamp:
+                    print(round((time.monotonic() - sent) * 1000))
+                    return
+        time.sleep(0.002)
+    print(9999)
+
+
+if __name__ == "__main__":
+    command = sys.argv[1] if len(sys.argv) > 1 else ""
+    if command == "controls":
+        controls()
+    elif command == "ping":
+        ping(sys.argv[2])
+    else:
+        raise SystemExit(__doc__)
