@@ -65,9 +65,8 @@ class Host {
     // Calendar time in whole seconds, and its breakdown into local time.
     virtual std::int64_t Time() = 0;
     virtual LocalTime ToLocal(std::int64_t time) = 0;
-    // Calendar time in milliseconds; Time() is this floored to the
-    // second. A host that cannot tell puts every moment at its second's start.
-    virtual std::int64_t TimeMs() { return Time() * 1000; }
+    // Calendar time in milliseconds; Time() is this floored to the second.
+    virtual std::int64_t TimeMs() = 0;
     // Milliseconds on the clock the window timers run on: never set back, and
     // counting the time the machine spends suspended.
     virtual std::int64_t TickCount() = 0;

@@ -98,14 +98,16 @@ void DialogWindow::Attach(HWND window) {
         ::SendMessageW(window_, WM_SETICON, big ? ICON_BIG : ICON_SMALL,
                        reinterpret_cast<LPARAM>(handle));
     }
-    WidenToFitCaptions();
+    FitLayout();
     CentreOnOwner();
 }
 
-// The templates were laid out for a narrower font than some systems give
-// them. Where a one-line caption would be cut, everything grows sideways by
-// the same factor until all of them fit; pictures keep their size.
-void DialogWindow::WidenToFitCaptions() {
+// The templates were laid out for one font; a system gives them its own.
+// Where a one-line caption would be cut, everything grows sideways by the same
+// factor until all of them fit. A picture shows at its own size, which its
+// template meant to fill its place: where the font makes that place smaller,
+// everything grows until the picture fits it again.
+void DialogWindow::FitLayout() {
     const std::vector<platform::ControlTemplate>& layout = dialog_.Layout().controls;
     const std::vector<HWND> children = Children(window_);
     if (children.size() != layout.size()) {
@@ -114,9 +116,23 @@ void DialogWindow::WidenToFitCaptions() {
     const HDC dc = ::GetDC(window_);
     const auto font = reinterpret_cast<HFONT>(::SendMessageW(window_, WM_GETFONT, 0, 0));
     const HGDIOBJ old = ::SelectObject(dc, font);
-    double factor = 1.0;
+    double wider = 1.0;
+    double taller = 1.0;
     for (std::size_t i = 0; i < layout.size(); ++i) {
         const platform::ControlTemplate& t = layout[i];
+        RECT rect{};
+        ::GetWindowRect(children[i], &rect);
+        const int width = rect.right - rect.left;
+        if (t.kind == ControlKind::Picture) {
+            RECT place{0, 0, t.width, t.height};
+            ::MapDialogRect(window_, &place);
+            if (place.right > 0 && place.bottom > 0) {
+                wider = std::max(wider, static_cast<double>(width) / place.right);
+                taller =
+                    std::max(taller, static_cast<double>(rect.bottom - rect.top) / place.bottom);
+            }
+            continue;
+        }
         int padding = 0;
         switch (t.kind) {
             case ControlKind::Label:
@@ -141,35 +157,35 @@ void DialogWindow::WidenToFitCaptions() {
         const std::wstring text = Wide(t.text);
         SIZE extent{};
         ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
-        RECT rect{};
-        ::GetWindowRect(children[i], &rect);
-        const int width = rect.right - rect.left;
         if (width > 0) {
-            factor = std::max(factor, static_cast<double>(extent.cx + padding) / width);
+            wider = std::max(wider, static_cast<double>(extent.cx + padding) / width);
         }
     }
     ::SelectObject(dc, old);
     ::ReleaseDC(window_, dc);
-    if (factor <= 1.0) {
+    if (wider <= 1.0 && taller <= 1.0) {
         return;
     }
+    const auto scale = [](long value, double factor) {
+        return static_cast<int>(value * factor + 0.5);
+    };
     for (std::size_t i = 0; i < layout.size(); ++i) {
         RECT rect{};
         ::GetWindowRect(children[i], &rect);
         ::MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&rect), 2);
-        const int width = rect.right - rect.left;
-        int x = static_cast<int>(rect.left * factor + 0.5);
-        int newWidth = static_cast<int>(width * factor + 0.5);
+        int width = scale(rect.right, wider) - scale(rect.left, wider);
+        int height = scale(rect.bottom, taller) - scale(rect.top, taller);
         if (layout[i].kind == ControlKind::Picture) {
-            x += (newWidth - width) / 2;
-            newWidth = width;
+            width = rect.right - rect.left;  // its own size
+            height = rect.bottom - rect.top;
         }
-        ::SetWindowPos(children[i], nullptr, x, rect.top, newWidth, rect.bottom - rect.top,
-                       SWP_NOZORDER | SWP_NOACTIVATE);
+        ::SetWindowPos(children[i], nullptr, scale(rect.left, wider), scale(rect.top, taller),
+                       width, height, SWP_NOZORDER | SWP_NOACTIVATE);
     }
     RECT client{};
     ::GetClientRect(window_, &client);
-    client.right = static_cast<int>(client.right * factor + 0.5);
+    client.right = scale(client.right, wider);
+    client.bottom = scale(client.bottom, taller);
     const auto style = static_cast<DWORD>(::GetWindowLongPtrW(window_, GWL_STYLE));
     const auto exStyle = static_cast<DWORD>(::GetWindowLongPtrW(window_, GWL_EXSTYLE));
     ::AdjustWindowRectEx(&client, style, FALSE, exStyle);

@@ -39,7 +39,7 @@ class DialogWindow {
     void OnCommand(int id, int code, HWND control);
     void OnPaint();
     void AfterUserAction();
-    void WidenToFitCaptions();
+    void FitLayout();
     void CentreOnOwner();
 
     Win32Host& host_;

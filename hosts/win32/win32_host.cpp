@@ -21,20 +21,44 @@ std::string WindowText(HWND window) {
 
 namespace {
 constexpr UINT_PTR kWakeUp = 1;
+
+std::int64_t WallClockMs() {
+    FILETIME now{};
+    ::GetSystemTimeAsFileTime(&now);
+    const std::uint64_t ticks =
+        static_cast<std::uint64_t>(now.dwHighDateTime) << 32 | now.dwLowDateTime;
+    // 100 ns steps since 1601, as milliseconds since 1970.
+    return static_cast<std::int64_t>(ticks / 10000 - 11644473600000ULL);
+}
+
 constexpr const wchar_t* kPumpClass = L"SelvantoraTimers";
+// As in any dialog the wheel belongs to the focused control. Windows may
+// send it to the control under the pointer instead; a list the pointer
+// merely passes over keeps its choice, so a turn cannot stop a meditation.
+bool WheelOverAListWithoutTheFocus(const MSG& message) {
+    if (message.message != WM_MOUSEWHEEL) {
+        return false;
+    }
+    const HWND focus = ::GetFocus();
+    for (HWND window = message.hwnd; window != nullptr; window = ::GetParent(window)) {
+        if (window == focus || ::IsChild(window, focus)) {
+            return false;
+        }
+        wchar_t windowClass[16] = {};
+        ::GetClassNameW(window, windowClass, 16);
+        if (::lstrcmpiW(windowClass, L"ComboBox") == 0 ||
+            ::lstrcmpiW(windowClass, L"ListBox") == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 Win32Host::Win32Host(HINSTANCE instance)
     : instance_(instance),
-      timers_([this] { return NowMs(); },
-              [] {
-                  FILETIME now{};
-                  ::GetSystemTimeAsFileTime(&now);
-                  const std::uint64_t ticks =
-                      static_cast<std::uint64_t>(now.dwHighDateTime) << 32 | now.dwLowDateTime;
-                  // 100 ns steps since 1601, as milliseconds since 1970.
-                  return static_cast<std::int64_t>(ticks / 10000 - 11644473600000ULL);
-              },
+      timers_([this] { return NowMs(); }, [] { return WallClockMs(); },
               [this](std::optional<std::int64_t> inMs) {
                   // One system timer wakes us for the earliest of ours. Its
                   // message comes only when no input is waiting, so the
@@ -69,7 +93,11 @@ Win32Host::~Win32Host() {
 }
 
 std::int64_t Win32Host::Time() {
-    return static_cast<std::int64_t>(std::time(nullptr));
+    return WallClockMs() / 1000;
+}
+
+std::int64_t Win32Host::TimeMs() {
+    return WallClockMs();
 }
 
 std::int64_t Win32Host::TickCount() {
@@ -132,7 +160,19 @@ LRESULT CALLBACK Win32Host::PumpProc(HWND window, UINT message, WPARAM wParam, L
 }
 
 void Win32Host::Sleep(std::uint32_t ms) {
-    ::Sleep(ms);
+    // The program handles nothing meanwhile: input, its timers and posted
+    // commands stay queued for afterwards. Its windows still paint what the
+    // program has set (a button's new caption, an emptied field) and answer
+    // what the system sends them, so Windows never calls them hung.
+    const std::int64_t until = NowMs() + ms;
+    for (std::int64_t left = ms; left > 0; left = until - NowMs()) {
+        ::MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(left),
+                                      QS_PAINT | QS_SENDMESSAGE, 0);
+        MSG message{};
+        while (::PeekMessageW(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE | PM_QS_PAINT)) {
+            ::DispatchMessageW(&message);
+        }
+    }
 }
 
 // --- Dialogs ---------------------------------------------------------------------
@@ -169,6 +209,9 @@ void Win32Host::RunModalLoop(platform::Dialog& dialog) {
         }
         if (got == -1) {
             break;
+        }
+        if (WheelOverAListWithoutTheFocus(message)) {
+            continue;
         }
         if (!::IsDialogMessageW(window.Handle(), &message)) {
             ::TranslateMessage(&message);

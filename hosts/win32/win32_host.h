@@ -33,6 +33,7 @@ class Win32Host : public platform::Host {
     void EndSession();
 
     std::int64_t Time() override;
+    std::int64_t TimeMs() override;
     platform::LocalTime ToLocal(std::int64_t time) override;
     std::int64_t TickCount() override;
     void SetTimer(platform::Dialog& owner, unsigned id, std::uint32_t periodMs,

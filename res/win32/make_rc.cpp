@@ -78,9 +78,9 @@ void ClassAndStyle(const ControlTemplate& t, std::string& windowClass, std::stri
             break;
         case ControlKind::Picture:
             windowClass = "Static";
-            // Drawn at the control's size, so a larger font or DPI scales it.
+            // The control sizes itself to the bitmap: the picture shows at its
+            // own size, never stretched to a size in dialog units.
             bits.push_back("SS_BITMAP");
-            bits.push_back("SS_REALSIZECONTROL");
             break;
         case ControlKind::PushButton:
             windowClass = "Button";

@@ -3,7 +3,8 @@
 // reports clicks and list choices to it as its controls would.
 //   probe wait TITLE SECONDS | gone TITLE SECONDS | list TITLE
 //   probe click TITLE ID | select TITLE ID ENTRY | type TITLE ID TEXT | text TITLE ID | checked
-//   TITLE ID | entries TITLE ID | acp (the system's ANSI code page)
+//   TITLE ID | entries TITLE ID | rect TITLE ID (on the screen: x y width height) |
+//   pictures TITLE (each picture's rect on the screen) | acp (the system's ANSI code page)
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -56,6 +57,24 @@ bool WaitFor(const char* title, double seconds, bool present) {
         ::Sleep(50);
     }
     return false;
+}
+
+void PrintScreenRect(HWND window) {
+    RECT rect{};
+    ::GetWindowRect(window, &rect);
+    std::printf("%ld %ld %ld %ld\n", rect.left, rect.top, rect.right - rect.left,
+                rect.bottom - rect.top);
+}
+
+int Pictures(HWND dialog) {
+    for (HWND child = ::GetWindow(dialog, GW_CHILD); child != nullptr;
+         child = ::GetWindow(child, GW_HWNDNEXT)) {
+        const auto style = static_cast<DWORD>(::GetWindowLongPtrW(child, GWL_STYLE));
+        if ((style & SS_TYPEMASK) == SS_BITMAP) {
+            PrintScreenRect(child);
+        }
+    }
+    return 0;
 }
 
 int List(HWND dialog) {
@@ -115,6 +134,9 @@ int main() {
     if (command == "list") {
         return List(dialog);
     }
+    if (command == "pictures") {
+        return Pictures(dialog);
+    }
     const int id = argc > 3 ? std::atoi(argv[3]) : 0;
     const HWND control = ::GetDlgItem(dialog, id);
     if (control == nullptr) {
@@ -164,6 +186,10 @@ int main() {
     }
     if (command == "checked") {
         std::printf("%d\n", static_cast<int>(::SendMessageW(control, BM_GETCHECK, 0, 0)));
+        return 0;
+    }
+    if (command == "rect") {
+        PrintScreenRect(control);
         return 0;
     }
     if (command == "text") {
