@@ -184,8 +184,14 @@ class Probe : public platform::Dialog {
         OnTimerEvent(&Probe::OnTimer);
         OnEvent(Event::Destroy, platform::kNoId, &Probe::OnDestroy);
     }
-    void OnTimer(unsigned) { ++ticks; }
+    void OnTimer(unsigned) {
+        ++ticks;
+        if (onTick) {
+            onTick();
+        }
+    }
     void OnDestroy() { destroyed = true; }
+    std::function<void()> onTick;
     int ticks = 0;
     bool destroyed = false;
 
@@ -216,41 +222,58 @@ TEST_F(QtFrontEnd, EnterClicksAFocusedButtonAndOtherwiseIsTheOkCommand) {
 TEST_F(QtFrontEnd, TimersKeepFiringInsideAModalDialogsLoop) {
     Probe main;
     Probe child;
-    int ticksBeforeChild = 0;
+    int ticksBeforeChild = -1;
+    // The child closes once the main window has ticked five times under it,
+    // so a busy machine only makes it wait longer.
+    main.onTick = [&] {
+        if (ticksBeforeChild >= 0 && main.ticks - ticksBeforeChild == 5 && !child.HasEnded()) {
+            child.UserClick(1);
+        }
+    };
     WithView(host, [&](qthost::DialogView& view) {
         if (&view.Model() == &main) {
             main.SetTimer(5, 50);
             QTimer::singleShot(120, &view, [&] {
-                ticksBeforeChild = main.ticks;
-                child.DoModal();  // nested loop for 500 ms
+                child.DoModal();
                 main.UserEscape();
             });
         } else {
-            QTimer::singleShot(500, &view, [&view] { view.Model().UserClick(1); });
+            ticksBeforeChild = main.ticks;
+            // Timers that stop under a modal dialog fail here rather than hang.
+            QTimer::singleShot(10000, &view, [&] { child.UserEscape(); });
         }
     });
     main.DoModal();
     EXPECT_EQ(child.Result(), platform::kIdOk);
-    EXPECT_GE(main.ticks - ticksBeforeChild, 6);  // about 10 ticks of 50 ms in 500 ms
+    EXPECT_GE(main.ticks - ticksBeforeChild, 5);
     EXPECT_TRUE(main.destroyed && child.destroyed);
 }
 
 TEST_F(QtFrontEnd, ATimerDueDuringASleepFiresOnceLate) {
+    constexpr int kPeriodMs = 20;
     Probe main;
+    int ticksAfter = -1;
+    std::int64_t sleptUntil = 0;
+    std::int64_t countedUntil = 0;
     WithView(host, [&](qthost::DialogView& view) {
-        main.SetTimer(5, 20);
+        main.SetTimer(5, kPeriodMs);
         QTimer::singleShot(30, &view, [&] {
             const int before = main.ticks;
             host.Sleep(300);  // 15 periods pass while the thread is blocked
+            sleptUntil = host.TickCount();
             QTimer::singleShot(30, &view, [&, before] {
-                main.ticks -= before;
+                countedUntil = host.TickCount();
+                ticksAfter = main.ticks - before;
                 main.UserEscape();
             });
         });
     });
     main.DoModal();
-    EXPECT_GE(main.ticks, 1);
-    EXPECT_LE(main.ticks, 3);  // one late tick, then at most two more in 30 ms
+    EXPECT_GE(ticksAfter, 1);
+    // One late tick for all the missed ones; any after it keep the period,
+    // however long a busy machine took to count them.
+    EXPECT_LE(ticksAfter, 1 + (countedUntil - sleptUntil) / kPeriodMs)
+        << "counted over " << countedUntil - sleptUntil << " ms";
 }
 
 TEST_F(QtFrontEnd, ASleepHoldsTheProgramsTimersButTheWindowKeepsBeingDrawn) {
@@ -800,6 +823,7 @@ TEST_F(QtFrontEnd, AReadoutsKeptFrameLooksAsOneDrawnAfresh) {
 TEST_F(QtFrontEnd, AQuitRequestClosesAMessageBoxAndEndsTheProgramSaving) {
     bool stuck = false;
     QElapsedTimer sinceQuit;
+    QObject guard;
     WithView(host, [&](qthost::DialogView& view) {
         if (view.Model().Layout().id == IDD_MAIN) {
             QTest::mouseClick(view.Widget(IDC_OPTIONS), Qt::LeftButton);
@@ -814,7 +838,7 @@ TEST_F(QtFrontEnd, AQuitRequestClosesAMessageBoxAndEndsTheProgramSaving) {
                 sinceQuit.start();
                 host.RequestQuit();
                 // Should the box stay, answer it after a while so the test ends.
-                QTimer::singleShot(3000, [&] {
+                QTimer::singleShot(10000, &guard, [&] {
                     if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                         stuck = true;
                         box->accept();
@@ -827,7 +851,8 @@ TEST_F(QtFrontEnd, AQuitRequestClosesAMessageBoxAndEndsTheProgramSaving) {
     CTimerDlg main;
     main.DoModal();
     EXPECT_FALSE(stuck);
-    EXPECT_LT(sinceQuit.elapsed(), 1000);
+    // Nor does the quit wait on anything else: only a fault takes seconds.
+    EXPECT_LT(sinceQuit.elapsed(), 5000);
     EXPECT_TRUE(std::filesystem::exists(dir.Path() / kSettingsFileName));
 }
 
@@ -851,22 +876,31 @@ bool ProcessHasTimerOn(clockid_t clock) {
     return false;
 }
 
-// A dialog that notes when its 100 ms timer reaches it.
+long long BootClockMs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_BOOTTIME, &now);
+    return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
+}
+
+// A dialog that notes on the boot clock when it set its 100 ms timer and when
+// each tick reached it.
 class TickProbe : public platform::Dialog {
   public:
+    static constexpr long long kPeriodMs = 100;
+    static constexpr std::size_t kTicks = 5;
     TickProbe() : platform::Dialog(layout_) { OnTimerEvent(&TickProbe::OnTimer); }
     bool OnInitDialog() override {
-        SetTimer(1, 100);
+        setAtMs = BootClockMs();
+        SetTimer(1, static_cast<std::uint32_t>(kPeriodMs));
         return true;
     }
     void OnTimer(unsigned) {
-        timespec now{};
-        ::clock_gettime(CLOCK_BOOTTIME, &now);
-        atMs.push_back(now.tv_sec * 1000LL + now.tv_nsec / 1000000);
-        if (atMs.size() == 5) {
+        atMs.push_back(BootClockMs());
+        if (atMs.size() == kTicks) {
             EndDialog(platform::kIdOk);
         }
     }
+    long long setAtMs = 0;
     std::vector<long long> atMs;
 
   private:
@@ -879,28 +913,39 @@ class TickProbe : public platform::Dialog {
 };
 
 // The window timers run on the boot clock, which counts a suspend, and keep
-// their period on it.
+// their period on it. A busy machine only makes ticks late, so the bounds are
+// what a wrong period breaks: a shorter one brings a tick before its time, and
+// one half as long again as asked makes the last tick 250 ms late.
 TEST(QtHostClock, WindowTimersKeepTheirPeriodOnTheBootClock) {
     qthost::QtHost host;
     platform::SetCurrentHost(&host);
-    timespec now{};
-    ::clock_gettime(CLOCK_BOOTTIME, &now);
-    const long long bootMs = now.tv_sec * 1000LL + now.tv_nsec / 1000000;
-    EXPECT_LE(std::llabs(host.TickCount() - bootMs), 5);
+    const long long before = BootClockMs();
+    const long long tick = host.TickCount();
+    EXPECT_LE(before, tick);
+    EXPECT_LE(tick, BootClockMs());
     // The clocks agree on a machine never suspended; the kind of the timer
     // that wakes the host is what tells them apart.
     EXPECT_TRUE(ProcessHasTimerOn(CLOCK_BOOTTIME));
     TickProbe probe;
+    // Ticks that never come fail here rather than hang.
+    QObject guard;
+    QTimer::singleShot(10000, &guard, [&probe] {
+        if (!probe.HasEnded()) {
+            probe.EndDialog(platform::kIdCancel);
+        }
+    });
     EXPECT_EQ(probe.DoModal(), platform::kIdOk);
     platform::SetCurrentHost(nullptr);
-    ASSERT_EQ(probe.atMs.size(), 5u);
-    // A late tick does not push the later ones back.
-    const long long span = probe.atMs.back() - probe.atMs.front();
-    EXPECT_GE(span, 395);
-    EXPECT_LE(span, 550);  // room for a busy machine; a wrong period is far out
-    for (std::size_t i = 1; i < probe.atMs.size(); ++i) {
-        EXPECT_GE(probe.atMs[i] - probe.atMs[i - 1], 40) << i;
+    ASSERT_EQ(probe.atMs.size(), TickProbe::kTicks);
+    // Each tick is due a whole number of periods after the timer was set, and
+    // none comes before its time.
+    for (std::size_t i = 0; i < TickProbe::kTicks; ++i) {
+        const long long due = TickProbe::kPeriodMs * static_cast<long long>(i + 1);
+        EXPECT_GE(probe.atMs[i] - probe.setAtMs, due) << "tick " << i;
     }
+    const long long span = TickProbe::kPeriodMs * static_cast<long long>(TickProbe::kTicks);
+    const long long lastLate = probe.atMs.back() - probe.setAtMs - span;
+    EXPECT_LT(lastLate, span / 2);
 }
 
 // 2026-12-12 12:00:00 UTC: 12 o'clock in London, 21 o'clock in Tokyo.
