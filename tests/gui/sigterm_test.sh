@@ -4,23 +4,43 @@
 set -u
 program=$1
 dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
+pid=""
+cleanup() {
+    [ -z "$pid" ] || kill -KILL "$pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$dir"
+}
+trap cleanup EXIT
+# Running, and not a zombie left by a crash.
+alive() { [[ "$(awk '/^State:/ {print $2}' "/proc/$1/status" 2>/dev/null)" =~ ^[^Z]$ ]]; }
 cd "$dir"
 QT_QPA_PLATFORM=offscreen "$program" &
 pid=$!
-sleep 1
-kill -0 "$pid" || { echo "the program did not stay up"; exit 1; }
-kill -TERM "$pid"
-for _ in $(seq 50); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
+# SIGTERM before the program has its handler would end it the default way:
+# wait until it catches the signal (bit 15 of its caught-signal mask).
+caught=""
+for _ in $(seq 200); do
+    alive "$pid" || break
+    mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$pid/status" 2>/dev/null)
+    if [ -n "$mask" ] && (((0x$mask >> (15 - 1)) & 1)); then caught=1; break; fi
+    sleep 0.05
 done
-if kill -0 "$pid" 2>/dev/null; then
-    echo "still running 5 s after SIGTERM"
-    kill -KILL "$pid"
+alive "$pid" || { echo "the program did not stay up"; exit 1; }
+[ -n "$caught" ] || { echo "the program does not catch SIGTERM 10 s after its start"; exit 1; }
+sleep 0.5  # its window is up by now on an idle machine; the signal waits if not
+kill -TERM "$pid"
+# A program that ignored the signal would run on for good: the bound only has
+# to outlast a busy machine.
+for _ in $(seq 200); do
+    alive "$pid" || break
+    sleep 0.05
+done
+if alive "$pid"; then
+    echo "still running 10 s after SIGTERM"
     exit 1
 fi
 wait "$pid"
 status=$?
+pid=""
 echo "exit status $status"
 [ "$status" -eq 0 ]
