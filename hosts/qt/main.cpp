@@ -7,6 +7,7 @@
 #include <csignal>
 
 #include "app/timer_app.h"
+#include "hosts/qt/folder_claim.h"
 #include "hosts/qt/images.h"
 #include "hosts/qt/qt_host.h"
 #include "platform/files.h"
@@ -23,6 +24,12 @@ void OnTerminate(int) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A second start in a folder where the program runs shows that one and
+    // ends, having read and written nothing.
+    const qthost::FolderClaim claim = qthost::ClaimCurrentFolder();
+    if (!claim.first) {
+        return 0;
+    }
     // The window repaints a line of text once a second. Through X shared
     // memory each repaint comes back as a completion event that wakes two
     // threads; a plain image request of that size costs nothing.
@@ -39,6 +46,9 @@ int main(int argc, char** argv) {
     platform::CaptureCurrentDirectory();
     qthost::QtHost host;
     platform::SetCurrentHost(&host);
+    // Held with the program's other events while it is busy.
+    qthost::AnswerLaterStarts(claim, &host,
+                              [&host](const std::string& token) { host.BringToFront(token); });
 
     // SIGTERM and the end of the desktop session close the window as its
     // close box does, so the settings are saved rather than lost.

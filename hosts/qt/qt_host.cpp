@@ -197,6 +197,24 @@ void QtHost::RunModalLoop(platform::Dialog& dialog) {
     delete view;
 }
 
+void QtHost::BringToFront(const std::string& activationToken) {
+    if (open_.empty()) {
+        return;
+    }
+    QWidget* main = open_.front().view;
+    if (main->isMinimized()) {
+        main->setWindowState(main->windowState() & ~Qt::WindowMinimized);
+    }
+    main->show();
+    QWidget* top = open_.back().view;
+    top->raise();
+    if (!activationToken.empty()) {
+        // Qt hands it to the compositor with the next activation.
+        qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(activationToken));
+    }
+    top->activateWindow();
+}
+
 void QtHost::DialogEnded(platform::Dialog& dialog) {
     for (const Open& o : open_) {
         if (o.dialog == &dialog) {

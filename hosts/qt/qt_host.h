@@ -34,6 +34,10 @@ class QtHost : public QObject, public platform::Host {
     // and saves its settings without waiting for anyone. Asked during Sleep,
     // it waits until the program is free again.
     void RequestQuit();
+    // Shows the program's windows to the user: the main window un-minimised,
+    // the topmost dialog raised and activated, with the desktop's activation
+    // token when the request brought one.
+    void BringToFront(const std::string& activationToken);
     // The view of an open dialog, or null.
     DialogView* ViewOf(const platform::Dialog& dialog) const;
     // Called with each new view, before it is shown (tests drive it there).
