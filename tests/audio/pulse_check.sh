@@ -10,23 +10,35 @@
 # run against this server.
 set -euo pipefail
 probe=$1 gaps=$2 player_tests=$3
+for tool in pulseaudio pactl parec paplay sox python3; do
+    command -v "$tool" >/dev/null || { echo "FAILED: $tool is not installed"; exit 1; }
+done
 work=$(mktemp -d)
 export XDG_RUNTIME_DIR=$work/runtime PULSE_RUNTIME_PATH=$work/runtime/pulse HOME=$work
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 burners=()
+server=""
 cleanup() {
     [ -n "${rec:-}" ] && kill "$rec" 2>/dev/null || true
     [ -n "${watch:-}" ] && kill "$watch" 2>/dev/null || true
     [ ${#burners[@]} -gt 0 ] && kill "${burners[@]}" 2>/dev/null || true
-    pulseaudio --kill 2>/dev/null || true
+    [ -n "$server" ] && kill "$server" 2>/dev/null || true
+    wait 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-pulseaudio --daemonize=yes --exit-idle-time=-1 --disallow-exit -n \
+# In the foreground, as this script's own child: ended by its id, and by
+# ctest with the rest of the script should the test time out.
+pulseaudio --daemonize=no --exit-idle-time=-1 --disallow-exit -n \
     --load="module-null-sink sink_name=bells rate=48000" --load="module-native-protocol-unix" \
-    2>"$work/server.log" || true
-for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+    >/dev/null 2>"$work/server.log" &
+server=$!
+for _ in $(seq 100); do
+    pactl info >/dev/null 2>&1 && break
+    kill -0 "$server" 2>/dev/null || break
+    sleep 0.1
+done
 pactl info >/dev/null 2>&1 || { echo "no PulseAudio server:"; cat "$work/server.log"; exit 1; }
 pactl set-default-sink bells
 sleep 1  # a fresh server's monitor records nothing for a moment
@@ -127,18 +139,37 @@ kill "${burners[@]}" 2>/dev/null || true
 burners=()
 
 # A second sound cuts the first: 1 s of the loud tone, then all 3 s of the soft one.
-record cut.raw "$probe" 1000 tone16.wav 3300 soft.wav
+# Each part is measured from where the recording shows it begin, so a second
+# sound that starts late on a busy machine is judged the same; the 3-second
+# first sound going on, alone or under the second, is what fails.
+record cut.raw "$probe" 1000 tone16.wav 4000 soft.wav
 python3 - cut.raw <<'PY' || failed=1
 import math, struct, sys
 data = open(sys.argv[1], 'rb').read()
 x = struct.unpack('<%dh' % (len(data) // 2), data[:len(data) // 2 * 2])
-start = next(i for i, v in enumerate(x) if abs(v) > 1000)
-def level(a, b):
-    part = x[start + int(a * 48000):start + int(b * 48000)]
+rate, win = 48000, 480
+def rms(a, b):
+    part = x[max(a, 0):max(b, 0)]
     return math.sqrt(sum(v * v for v in part) / max(len(part), 1)) / 32767
-first, second, after = level(0.1, 0.9), level(1.2, 3.8), level(4.2, 4.5)
-print("cut: first sound %.3f, second %.3f, then %.3f" % (first, second, after))
-ok = abs(first - 0.5 / math.sqrt(2)) < 0.03 and abs(second - 0.125 / math.sqrt(2)) < 0.01 and after < 0.005
+def first_window(after, test):
+    return next((i for i in range(after, len(x) - win, win) if test(rms(i, i + win))), None)
+loud, soft = 0.5 / math.sqrt(2), 0.125 / math.sqrt(2)
+start = next((i for i, v in enumerate(x) if abs(v) > 1000), None)
+# Where the loud tone gives way (alone or with the soft one over it, it never
+# falls below 0.26), then where the soft one begins.
+cut = start is not None and first_window(start, lambda r: r < 0.2)
+begun = cut and first_window(cut, lambda r: r > soft / 2)
+if not begun:
+    print("cut: FAILED, the recording never shows the loud sound give way to the soft one")
+    sys.exit(1)
+s = lambda t: int(t * rate)
+first = rms(start + s(0.1), cut - s(0.1))
+second = rms(begun + s(0.1), begun + s(2.7))
+after = rms(begun + s(3.3), begun + s(3.6))
+print("cut: first sound %.3f for %.2f s, second %.3f, then %.3f"
+      % (first, (cut - start) / rate, second, after))
+ok = (cut - start < s(2.5) and abs(first - loud) < 0.03 and abs(second - soft) < 0.01
+      and after < 0.005)
 print("cut:", "the first sound stopped and the second played on" if ok else "FAILED")
 sys.exit(0 if ok else 1)
 PY

@@ -56,7 +56,9 @@ TEST(PulsePlayer, NoSoundServerMeansSilenceNotAHangAndSoundComesBack) {
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(player.PlayWave(res::ChimeWave()), PlayResult::NoOutput);
         EXPECT_EQ(player.PlayWave(res::ChimeWave()), PlayResult::NoOutput);  // tries again
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);  // a bell never waits long
+        // Two tries of half a second each; a player without a time limit of its
+        // own waits on the silent server far longer. The rest is room for a busy machine.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 3000ms);
         EXPECT_EQ(player.Remaining(), 0ms);
         // When the server is there again, so is the sound.
         unsetenv("PULSE_SERVER");
@@ -87,8 +89,9 @@ TEST(PulsePlayer, RemainingCountsDownAndAnIdlePlayerLetsTheStreamGo) {
     EXPECT_LT(first, 4000ms);
     // It counts down once the server takes the sound: at once here, but
     // under AddressSanitizer the server was seen to take 1.7 s now and then.
+    // Only a count that never moves waits out the bound.
     const auto asked = std::chrono::steady_clock::now();
-    while (player.Remaining() >= first && std::chrono::steady_clock::now() - asked < 3s) {
+    while (player.Remaining() >= first && std::chrono::steady_clock::now() - asked < 10s) {
         std::this_thread::sleep_for(20ms);
     }
     EXPECT_LT(player.Remaining(), first);
@@ -96,13 +99,16 @@ TEST(PulsePlayer, RemainingCountsDownAndAnIdlePlayerLetsTheStreamGo) {
     EXPECT_EQ(SinkInputs(), 1);
 
     ASSERT_EQ(player.PlayFile(Folder() / "short.wav"), PlayResult::Playing);  // 0.3 s
-    for (int i = 0; i < 40 && player.Remaining() > 0ms; ++i) {
+    for (int i = 0; i < 100 && player.Remaining() > 0ms; ++i) {
         std::this_thread::sleep_for(100ms);
     }
     EXPECT_EQ(player.Remaining(), 0ms);
     EXPECT_EQ(SinkInputs(), 1);  // played out, but still held
     player.CloseIfIdle();
-    std::this_thread::sleep_for(200ms);  // the server takes note
+    // The server takes note in a moment; a stream still held never goes.
+    for (int i = 0; i < 50 && SinkInputs() != 0; ++i) {
+        std::this_thread::sleep_for(100ms);
+    }
     EXPECT_EQ(SinkInputs(), 0);
 }
 
