@@ -1,6 +1,7 @@
 # Shared by the scripts that drive the real program: a virtual display, a
 # PulseAudio server with a null sink, and a recording of what it played.
-# Source it; call desktop_start, then desktop_stop when done.
+# Source it; call desktop_start, and desktop_stop from a trap on EXIT, so
+# that the servers end on every path.
 
 # desktop_install [PACKAGE...]: what every check needs, and the packages named.
 desktop_install() {
@@ -15,21 +16,50 @@ desktop_install() {
     fi
 }
 
+# Whether process $1 runs: not gone, nor a zombie left by a crash.
+desktop_alive() {
+    [[ "$(awk '/^State:/ {print $2}' "/proc/$1/status" 2>/dev/null)" =~ ^[^Z]$ ]]
+}
+
+desktop_fail() {
+    echo "FAILED: $*" >&2
+    exit 1
+}
+
 desktop_start() {
+    local tool
+    for tool in Xvfb xdotool pulseaudio pactl parec; do
+        command -v "$tool" >/dev/null || desktop_fail "$tool is not installed"
+    done
     DESKTOP_WORK=$(mktemp -d)
     export XDG_RUNTIME_DIR=$DESKTOP_WORK/runtime PULSE_RUNTIME_PATH=$DESKTOP_WORK/runtime/pulse
     mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-    pulseaudio --daemonize=yes --exit-idle-time=-1 --disallow-exit -n \
+    # The checks are of the program on X, whatever the caller's environment names.
+    export QT_QPA_PLATFORM=xcb
+    unset WAYLAND_DISPLAY
+    # The server as our own child, ended by its id.
+    pulseaudio --daemonize=no --exit-idle-time=-1 --disallow-exit -n \
         --load="module-null-sink sink_name=bells rate=48000" \
-        --load="module-native-protocol-unix" 2>/dev/null
-    for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+        --load="module-native-protocol-unix" >/dev/null 2>"$DESKTOP_WORK/pulseaudio.log" &
+    DESKTOP_PULSE=$!
+    for _ in $(seq 100); do
+        pactl info >/dev/null 2>&1 && break
+        desktop_alive "$DESKTOP_PULSE" || break
+        sleep 0.1
+    done
+    pactl info >/dev/null 2>&1 || desktop_fail "no PulseAudio server: $(tail -3 "$DESKTOP_WORK/pulseaudio.log")"
     pactl set-default-sink bells
     sleep 1  # a fresh server's monitor records nothing for a moment
 
     # Xvfb picks a free display itself and says which once it takes connections.
     Xvfb -displayfd 3 -screen 0 "${DESKTOP_SCREEN:-1024x768x24}" -nolisten tcp 3>"$DESKTOP_WORK/display" >/dev/null 2>&1 &
     DESKTOP_XVFB=$!
-    for _ in $(seq 100); do [ -s "$DESKTOP_WORK/display" ] && break; sleep 0.05; done
+    for _ in $(seq 100); do
+        [ -s "$DESKTOP_WORK/display" ] && break
+        desktop_alive "$DESKTOP_XVFB" || break
+        sleep 0.05
+    done
+    [ -s "$DESKTOP_WORK/display" ] || desktop_fail "no virtual display"
     export DISPLAY=":$(cat "$DESKTOP_WORK/display")"
 }
 
@@ -49,19 +79,31 @@ desktop_stop_recording() {
 
 desktop_stop() {
     desktop_stop_recording
-    if [ -n "${DESKTOP_XVFB:-}" ]; then kill "$DESKTOP_XVFB" 2>/dev/null || true; fi
-    pulseaudio --kill 2>/dev/null || true
-    rm -rf "$DESKTOP_WORK"
+    local pid
+    for pid in "${DESKTOP_XVFB:-}" "${DESKTOP_PULSE:-}"; do
+        if [ -n "$pid" ]; then
+            kill "$pid" 2>/dev/null || true
+            wait "$pid" 2>/dev/null || true
+        fi
+    done
+    DESKTOP_XVFB="" DESKTOP_PULSE=""
+    if [ -n "${DESKTOP_WORK:-}" ]; then rm -rf "$DESKTOP_WORK"; fi
 }
 
-# Waits for the main window and prints its X window id.
+# desktop_main_window [PID]: waits for the main window and prints its X window
+# id; fails at once should the program PID end first.
 desktop_main_window() {
     local id
     for _ in $(seq 400); do
         id=$(xdotool search --name "^Selvantora Meditation Timer$" 2>/dev/null | head -1 || true)
         [ -n "$id" ] && { echo "$id"; return 0; }
+        if [ -n "${1:-}" ] && ! desktop_alive "$1"; then
+            echo "FAILED: the program ended before its window showed" >&2
+            return 1
+        fi
         sleep 0.05
     done
+    echo "FAILED: no main window" >&2
     return 1
 }
 
