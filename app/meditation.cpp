@@ -15,6 +15,7 @@ void CTimerDlg::OnMedStartStop() {
         m_bMedDelaying = 0;
         m_strMedRemaining.clear();
         SetDlgItemText(IDC_MED_REMAINING, m_strMedRemaining);
+        KeepAwakeWhileMeditating();
         return;
     }
     if (m_nDelaySecs > 0) {
@@ -27,6 +28,7 @@ void CTimerDlg::OnMedStartStop() {
     }
     m_btnMedStart->SetText("Stop");
     m_nMedStartSecs = NoteStart(m_medSecondTick);
+    KeepAwakeWhileMeditating();
 }
 
 void CTimerDlg::StartMedPeriod() {
@@ -42,6 +44,7 @@ void CTimerDlg::OnMedDelayDone() {
     KillTimer(TIMER_MED_DELAY);
     StartMedPeriod();
     m_bMedDelaying = 0;
+    KeepAwakeWhileMeditating();
     PlayStartBell();
 }
 
@@ -66,6 +69,12 @@ void CTimerDlg::UpdateMedRemaining() {
         m_strMedRemaining = FormatRemaining(static_cast<int>(seconds));
         SetDlgItemText(IDC_MED_REMAINING, m_strMedRemaining);
     }
+}
+
+void CTimerDlg::KeepAwakeWhileMeditating() {
+    // A machine that suspends itself mid-meditation would ring the end bell
+    // only when woken. The reminder, clock and alarms run all day: not them.
+    platform::CurrentHost().KeepSystemAwake(m_bMedDelaying || m_bMedRunning);
 }
 
 long long CTimerDlg::MedPeriodSecs() const {

@@ -96,6 +96,7 @@ void CTimerDlg::OnPaint() {
 }
 
 void CTimerDlg::OnDestroy() {
+    platform::CurrentHost().KeepSystemAwake(false);
     SaveSettings(kSettingsFileName);
 }
 

@@ -132,6 +132,7 @@ class CTimerDlg : public platform::Dialog {
     static long long SecondsSince(std::int64_t secondTick);
     // The lengths of the current periods as their timers are armed.
     long long MedPeriodSecs() const;
+    void KeepAwakeWhileMeditating();
     long long RemPeriodSecs() const;
     int RandomRemSecs() const;
 

@@ -110,6 +110,11 @@ class Host {
     // at or above 0 as `a` sorts before, with or after `b`.
     virtual int CollateNoCase(std::string_view a, std::string_view b) = 0;
 
+    // While on, asks the system not to suspend itself (the screen may still
+    // blank and lock); off lets go. Said again with the same value, it does
+    // nothing. A system that refuses or cannot tell changes nothing else.
+    virtual void KeepSystemAwake(bool on) = 0;
+
     // Draws the application icon at a client position of a minimised dialog.
     virtual void DrawIcon(Dialog& dialog, int x, int y) = 0;
 };

@@ -162,6 +162,53 @@ TEST(MeditationEnd, TheTimerIsIdleBeforeTheEndBellSounds) {
     EXPECT_EQ(host.captions, (Times{"Stop", "Start", "Start", "Start"}));
 }
 
+TEST_F(Meditation, KeepsTheSystemAwakeOnlyWhileItDelaysOrRuns) {
+    OpenAt(10, 7, 30);
+    host.SelectText(IDC_MED_MINUTES, "5");
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool awake;
+        int requests;  // times the program has asked, all told
+    } steps[] = {
+        {"open, the reminder running", [&] { host.Click(IDC_REM_START); }, false, 0},
+        {"Start: the delay", [&] { host.Click(IDC_MED_START); }, true, 1},
+        {"the period", [&] { host.AdvanceSeconds(60); }, true, 1},
+        {"Stop", [&] { host.Click(IDC_MED_START); }, false, 1},
+        {"a second meditation", [&] { host.Click(IDC_MED_START); }, true, 2},
+        {"its end, during the end bell", [&] { host.AdvanceSeconds(5 + 5 * 60 + 1); }, false, 2},
+        {"the reminder and clock go on", [&] { host.AdvanceSeconds(3600); }, false, 2},
+        {"a third, ended by the delay list",
+         [&] {
+             host.Click(IDC_MED_START);
+             host.SelectText(IDC_DELAY_SECS, "10");
+         },
+         false, 3},
+        {"a fourth, ended by closing the window",
+         [&] {
+             host.Click(IDC_MED_START);
+             host.PressEscape();
+         },
+         false, 4},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(host.KeepingAwake(), step.awake) << step.what;
+        EXPECT_EQ(host.AwakeRequests(), step.requests) << step.what;
+    }
+}
+
+TEST_F(Meditation, AStartThatArmsNothingDoesNotKeepTheSystemAwake) {
+    CTimerDlg window;
+    window.m_nCustomMedMins = 1;
+    host.Open(window);
+    host.Select(IDC_MED_MINUTES, 13);
+    host.SelectText(IDC_DELAY_SECS, "0");
+    host.Click(IDC_MED_START);  // the start bell, and "Stop" with nothing armed
+    EXPECT_EQ(Text(IDC_MED_START), "Stop");
+    EXPECT_FALSE(host.KeepingAwake());
+}
+
 TEST_F(Meditation, ClosingTheWindowEndsItWithoutABell) {
     OpenAt(10, 7, 30);
     host.Click(IDC_MED_START);

@@ -305,6 +305,10 @@ void QtHost::OpenDocument(const std::string& target) {
     QDesktopServices::openUrl(url);
 }
 
+void QtHost::KeepSystemAwake(bool on) {
+    keepAwake_.Set(on);
+}
+
 int QtHost::CollateNoCase(std::string_view a, std::string_view b) {
     return collation_.Compare(a, b);
 }

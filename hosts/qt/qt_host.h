@@ -13,6 +13,7 @@
 
 #include "hosts/audio/pulse_player.h"
 #include "hosts/qt/collation.h"
+#include "hosts/qt/keep_awake.h"
 #include "platform/host.h"
 #include "platform/timer_queue.h"
 
@@ -58,6 +59,7 @@ class QtHost : public QObject, public platform::Host {
     int MessageBox(const platform::MessageBoxRequest& request) override;
     bool PlaySound(const platform::SoundRequest& request) override;
     void OpenDocument(const std::string& target) override;
+    void KeepSystemAwake(bool on) override;
     int CollateNoCase(std::string_view a, std::string_view b) override;
     void DrawIcon(platform::Dialog& dialog, int x, int y) override;
 
@@ -73,6 +75,7 @@ class QtHost : public QObject, public platform::Host {
     void WakeUpIn(std::optional<std::int64_t> inMs);
 
     audio::PulsePlayer player_;
+    KeepAwake keepAwake_{this};
     QTimer audioIdle_;
     // The window timers wake us through a timer on the boot clock, which goes
     // on while the machine is suspended: a bell due meanwhile rings on resume.

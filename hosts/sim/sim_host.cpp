@@ -288,6 +288,11 @@ void SimHost::OpenDocument(const std::string& target) {
     Record(LogEntry::Kind::Document).text = target;
 }
 
+void SimHost::KeepSystemAwake(bool on) {
+    awakeRequests_ += on && !keepingAwake_;
+    keepingAwake_ = on;
+}
+
 int SimHost::CollateNoCase(std::string_view a, std::string_view b) {
     return platform::CompareNoCase(a, b);
 }

@@ -101,6 +101,11 @@ class SimHost : public platform::Host {
     int MessageBox(const platform::MessageBoxRequest& request) override;
     bool PlaySound(const platform::SoundRequest& request) override;
     void OpenDocument(const std::string& target) override;
+    void KeepSystemAwake(bool on) override;
+    // Whether the program asks the system to stay awake, and how often it
+    // has turned that on.
+    bool KeepingAwake() const { return keepingAwake_; }
+    int AwakeRequests() const { return awakeRequests_; }
     // A fixed order, whatever the machine's locale: ASCII letters fold.
     int CollateNoCase(std::string_view a, std::string_view b) override;
     void DrawIcon(platform::Dialog& dialog, int x, int y) override;
@@ -130,6 +135,8 @@ class SimHost : public platform::Host {
     std::deque<DialogScript> dialogScripts_;
     std::deque<MessageBoxScript> boxScripts_;
     std::vector<LogEntry> log_;
+    bool keepingAwake_ = false;
+    int awakeRequests_ = 0;
 };
 
 }  // namespace sim

@@ -296,6 +296,15 @@ bool Win32Host::PlaySound(const platform::SoundRequest& request) {
     return ::PlaySoundW(MAKEINTRESOURCEW(IDR_CHIME), instance_, SND_RESOURCE | SND_ASYNC) != 0;
 }
 
+void Win32Host::KeepSystemAwake(bool on) {
+    if (on == keepingAwake_) {
+        return;
+    }
+    keepingAwake_ = on;
+    // The display may still turn off; the system does not sleep meanwhile.
+    ::SetThreadExecutionState(on ? ES_CONTINUOUS | ES_SYSTEM_REQUIRED : ES_CONTINUOUS);
+}
+
 void Win32Host::OpenDocument(const std::string& target) {
     const std::wstring what = target.find("://") != std::string::npos
                                   ? Wide(target)

@@ -47,12 +47,14 @@ class Win32Host : public platform::Host {
     int MessageBox(const platform::MessageBoxRequest& request) override;
     bool PlaySound(const platform::SoundRequest& request) override;
     void OpenDocument(const std::string& target) override;
+    void KeepSystemAwake(bool on) override;
     int CollateNoCase(std::string_view a, std::string_view b) override;
     void DrawIcon(platform::Dialog& dialog, int x, int y) override;
 
   private:
     static LRESULT CALLBACK PumpProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     std::int64_t NowMs() const;
+    bool keepingAwake_ = false;
     DialogWindow* WindowOf(const platform::Dialog& dialog) const;
 
     HINSTANCE instance_;
