@@ -1,5 +1,6 @@
 // The Windows program: no command line, one main window.
 #include "app/timer_app.h"
+#include "hosts/win32/folder_claim.h"
 #include "hosts/win32/win32_host.h"
 #include "platform/files.h"
 
@@ -7,8 +8,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
     ::InitCommonControlsEx(&controls);
 
+    // A second start in a folder where the program runs shows that one and
+    // ends, having read and written nothing.
+    win32host::FolderClaim claim;
+    if (!claim.First()) {
+        return 0;
+    }
     platform::CaptureCurrentDirectory();
     win32host::Win32Host host(instance);
+    claim.AnswerAt(host.RequestWindow());
     platform::SetCurrentHost(&host);
     theApp.InitInstance();
     platform::SetCurrentHost(nullptr);

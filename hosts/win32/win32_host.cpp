@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "hosts/win32/dialog_window.h"
+#include "hosts/win32/folder_claim.h"
 #include "platform/dialog.h"
 #include "platform/files.h"
 #include "res/resource.h"
@@ -150,6 +151,12 @@ void Win32Host::KillAllTimers(platform::Dialog& owner) {
 }
 
 LRESULT CALLBACK Win32Host::PumpProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kShowYourself) {
+        if (auto* self = reinterpret_cast<Win32Host*>(::GetWindowLongPtrW(window, GWLP_USERDATA))) {
+            self->BringToFront();
+        }
+        return 0;
+    }
     if (message == WM_TIMER && wParam == kWakeUp) {
         if (auto* self = reinterpret_cast<Win32Host*>(::GetWindowLongPtrW(window, GWLP_USERDATA))) {
             self->timers_.DeliverDue();
@@ -157,6 +164,17 @@ LRESULT CALLBACK Win32Host::PumpProc(HWND window, UINT message, WPARAM wParam, L
         return 0;
     }
     return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+void Win32Host::BringToFront() {
+    if (open_.empty()) {
+        return;
+    }
+    const HWND main = open_.front()->Handle();
+    if (::IsIconic(main)) {
+        ::ShowWindow(main, SW_RESTORE);
+    }
+    ::SetForegroundWindow(open_.back()->Handle());
 }
 
 void Win32Host::Sleep(std::uint32_t ms) {

@@ -31,6 +31,10 @@ class Win32Host : public platform::Host {
     // RequestQuit does and finishes closing them at once, settings saved,
     // without waiting for their loops to return.
     void EndSession();
+    // The window later starts in this folder ask to show the program.
+    HWND RequestWindow() const { return pump_; }
+    // Shows the program's windows: the main one restored, the topmost brought forward.
+    void BringToFront();
 
     std::int64_t Time() override;
     std::int64_t TimeMs() override;

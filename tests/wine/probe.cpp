@@ -4,7 +4,8 @@
 //   probe wait TITLE SECONDS | gone TITLE SECONDS | list TITLE
 //   probe click TITLE ID | select TITLE ID ENTRY | type TITLE ID TEXT | text TITLE ID | checked
 //   TITLE ID | entries TITLE ID | rect TITLE ID (on the screen: x y width height) |
-//   pictures TITLE (each picture's rect on the screen) | acp (the system's ANSI code page)
+//   pictures TITLE (each picture's rect on the screen) | minimize TITLE | iconic TITLE (1 when
+//   minimised) | count TITLE (visible windows so titled) | acp (the system's ANSI code page)
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -122,6 +123,16 @@ int main() {
     }
     const std::string command = argv[1];
     const char* title = argv[2];
+    if (command == "count") {
+        int count = 0;
+        const std::wstring wanted = Wide(title);
+        for (HWND w = ::FindWindowW(nullptr, wanted.c_str()); w != nullptr;
+             w = ::FindWindowExW(nullptr, w, nullptr, wanted.c_str())) {
+            count += ::IsWindowVisible(w) ? 1 : 0;
+        }
+        std::printf("%d\n", count);
+        return 0;
+    }
     if (command == "wait" || command == "gone") {
         const double seconds = argc > 3 ? std::atof(argv[3]) : 10.0;
         return WaitFor(title, seconds, command == "wait") ? 0 : 1;
@@ -133,6 +144,14 @@ int main() {
     }
     if (command == "list") {
         return List(dialog);
+    }
+    if (command == "minimize") {
+        ::ShowWindow(dialog, SW_MINIMIZE);
+        return 0;
+    }
+    if (command == "iconic") {
+        std::printf("%d\n", ::IsIconic(dialog) ? 1 : 0);
+        return 0;
     }
     if (command == "pictures") {
         return Pictures(dialog);
