@@ -24,7 +24,7 @@ export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work/runtime
 unset WAYLAND_DISPLAY
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 # Xvfb picks a free display itself and says which once it takes connections.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>"$work/xvfb.log" &
 xvfb=$!
 for _ in $(seq 100); do
     [ -s "$work/display" ] && break
@@ -33,6 +33,17 @@ for _ in $(seq 100); do
 done
 [ -s "$work/display" ] || fail "no virtual display"
 export DISPLAY=":$(cat "$work/display")"
+# Says, when the program finds no display, whether ours went away.
+display_state() {
+    if ! alive "$xvfb"; then
+        echo "Xvfb for $DISPLAY has ended: $(tail -3 "$work/xvfb.log")"
+    elif ! xdotool getmouselocation >/dev/null 2>&1; then
+        echo "Xvfb for $DISPLAY runs but takes no client"
+    else
+        echo "Xvfb for $DISPLAY runs and answers"
+    fi
+}
+xdotool getmouselocation >/dev/null 2>&1 || fail "the virtual display does not answer; $(display_state)"
 
 window() { # waits for a visible window titled exactly $1, while the program runs
     local id
@@ -51,7 +62,7 @@ for signal in TERM HUP; do
     mkdir -p "$folder"
     (cd "$folder" && exec "$program") &
     pid=$!
-    main=$(window "Selvantora Meditation Timer") || fail "no main window"
+    main=$(window "Selvantora Meditation Timer") || fail "no main window; $(display_state)"
     sleep 0.3
     # Tab to the Options button, open it, empty the first number field and
     # press OK: the field is refused with a message box.
