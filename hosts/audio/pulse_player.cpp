@@ -64,6 +64,45 @@ bool WaitFor(pa_threaded_mainloop* loop, pa_context* context, pa_usec_t timeout,
     return done();
 }
 
+// A stream given up while the server is still setting it up cannot be
+// disconnected yet (the library refuses), and once set up it would stay on the
+// server, silent, for as long as the connection lasts, keeping the output
+// awake. It is disconnected as soon as it is ready; our reference goes once it
+// has ended.
+void OnStateOfAStreamLetGo(pa_stream* stream, void*) {
+    switch (pa_stream_get_state(stream)) {
+        case PA_STREAM_READY:
+            pa_stream_disconnect(stream);
+            break;
+        case PA_STREAM_FAILED:
+        case PA_STREAM_TERMINATED:
+            pa_stream_set_state_callback(stream, nullptr, nullptr);
+            pa_stream_unref(stream);
+            break;
+        case PA_STREAM_UNCONNECTED:
+        case PA_STREAM_CREATING:
+            break;
+    }
+}
+
+void LetGo(pa_stream* stream) {
+    pa_stream_set_write_callback(stream, nullptr, nullptr);
+    switch (pa_stream_get_state(stream)) {
+        case PA_STREAM_CREATING:
+            pa_stream_set_state_callback(stream, &OnStateOfAStreamLetGo, nullptr);
+            return;
+        case PA_STREAM_READY:
+            pa_stream_disconnect(stream);
+            break;
+        case PA_STREAM_UNCONNECTED:
+        case PA_STREAM_FAILED:
+        case PA_STREAM_TERMINATED:
+            break;
+    }
+    pa_stream_set_state_callback(stream, nullptr, nullptr);
+    pa_stream_unref(stream);
+}
+
 }  // namespace
 
 struct PulsePlayer::Playback {
@@ -244,13 +283,7 @@ void PulsePlayer::EndPlayback() {
     if (!playback_) {
         return;
     }
-    pa_stream* stream = playback_->stream;
-    pa_stream_set_write_callback(stream, nullptr, nullptr);
-    pa_stream_set_state_callback(stream, nullptr, nullptr);
-    if (PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) {
-        pa_stream_disconnect(stream);
-    }
-    pa_stream_unref(stream);
+    LetGo(playback_->stream);
     playback_.reset();
 }
 
