@@ -170,7 +170,7 @@ int main(int argc, char** argv) {
     if (held > 0) {
         std::printf("FAILED: streams were left on the server:\n");
         std::fflush(stdout);
-        std::system("pactl list short sink-inputs");
+        [[maybe_unused]] const int listed = std::system("pactl list short sink-inputs");
     }
     return stress.refused > 0 || held > 0 ? 1 : 0;
 }
