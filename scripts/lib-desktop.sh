@@ -52,7 +52,8 @@ desktop_start() {
     sleep 1  # a fresh server's monitor records nothing for a moment
 
     # Xvfb picks a free display itself and says which once it takes connections.
-    Xvfb -displayfd 3 -screen 0 "${DESKTOP_SCREEN:-1024x768x24}" -nolisten tcp 3>"$DESKTOP_WORK/display" >/dev/null 2>&1 &
+    # Without -noreset it resets as its last client leaves, refusing whoever connects meanwhile.
+    Xvfb -displayfd 3 -screen 0 "${DESKTOP_SCREEN:-1024x768x24}" -nolisten tcp -noreset 3>"$DESKTOP_WORK/display" >/dev/null 2>&1 &
     DESKTOP_XVFB=$!
     for _ in $(seq 100); do
         [ -s "$DESKTOP_WORK/display" ] && break
