@@ -41,7 +41,8 @@ def expect(ok, text):
         failures.append(text)
 
 
-def wait_for(test, seconds=5):
+def wait_for(test, seconds=15):
+    """A check that holds returns at once; the bound is for a busy machine."""
     until = time.monotonic() + seconds
     while time.monotonic() < until:
         if test():
@@ -91,7 +92,8 @@ class Program:
         self.env = env
         self.p = spawn([PROGRAM], env=env, cwd=folder, stderr=open(self.err, "w"))
         self.window = None
-        wait_for(self.find, 20)
+        if not wait_for(self.find, 30):
+            raise SystemExit("no main window; the program said: " + open(self.err).read())
         time.sleep(1)
         # Eight tabs from the first list reach the meditation's Start.
         self.keys(*["Tab"] * 8)
@@ -102,10 +104,20 @@ class Program:
         self.window = (r.stdout.split() or [None])[0]
         return self.window is not None
 
-    def keys(self, *keys):
-        # Real key presses to the focused window, as a user's.
+    def focus(self):
+        """Gives the window the focus; true once it has it."""
+        r = subprocess.run(["xdotool", "getwindowfocus"], env=self.env, capture_output=True,
+                           text=True)
+        if r.stdout.strip() == self.window:
+            return True
         subprocess.run(["xdotool", "windowfocus", "--sync", self.window], env=self.env,
                        capture_output=True)
+        return False
+
+    def keys(self, *keys):
+        # Real key presses to the focused window, as a user's.
+        if not wait_for(self.focus):
+            raise SystemExit("the main window would not take the focus")
         subprocess.run(["xdotool", "key", "--delay", "30", *keys], env=self.env, check=True)
 
     def close(self):
