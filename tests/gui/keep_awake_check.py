@@ -63,7 +63,9 @@ def bus(name):
 def xvfb():
     r, w = os.pipe()
     log = open(os.path.join(work, "xvfb.log"), "w")
-    x = spawn(["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+    # Without -noreset Xvfb resets as its last client leaves, refusing whoever connects meanwhile.
+    x = spawn(["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+               "-noreset"],
               pass_fds=(w,), stdout=log, stderr=log)
     os.close(w)
     display = b""
