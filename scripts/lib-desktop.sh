@@ -37,8 +37,9 @@ desktop_start() {
     # The checks are of the program on X, whatever the caller's environment names.
     export QT_QPA_PLATFORM=xcb
     unset WAYLAND_DISPLAY
-    # The server as our own child, ended by its id.
-    pulseaudio --daemonize=no --exit-idle-time=-1 --disallow-exit -n \
+    # The servers as our own children, ended by their ids, and by the kernel
+    # should this script be killed outright.
+    setpriv --pdeathsig TERM pulseaudio --daemonize=no --exit-idle-time=-1 --disallow-exit -n \
         --load="module-null-sink sink_name=bells rate=48000" \
         --load="module-native-protocol-unix" >/dev/null 2>"$DESKTOP_WORK/pulseaudio.log" &
     DESKTOP_PULSE=$!
@@ -53,7 +54,7 @@ desktop_start() {
 
     # Xvfb picks a free display itself and says which once it takes connections.
     # Without -noreset it resets as its last client leaves, refusing whoever connects meanwhile.
-    Xvfb -displayfd 3 -screen 0 "${DESKTOP_SCREEN:-1024x768x24}" -nolisten tcp -noreset 3>"$DESKTOP_WORK/display" >/dev/null 2>&1 &
+    setpriv --pdeathsig TERM Xvfb -displayfd 3 -screen 0 "${DESKTOP_SCREEN:-1024x768x24}" -nolisten tcp -noreset 3>"$DESKTOP_WORK/display" >/dev/null 2>&1 &
     DESKTOP_XVFB=$!
     for _ in $(seq 100); do
         [ -s "$DESKTOP_WORK/display" ] && break

@@ -28,9 +28,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# In the foreground, as this script's own child: ended by its id, and by
-# ctest with the rest of the script should the test time out.
-pulseaudio --daemonize=no --exit-idle-time=-1 --disallow-exit -n \
+# In the foreground, as this script's own child: ended by its id, and with
+# the script should that be killed outright.
+setpriv --pdeathsig TERM pulseaudio --daemonize=no --exit-idle-time=-1 --disallow-exit -n \
     --load="module-null-sink sink_name=bells rate=48000" --load="module-native-protocol-unix" \
     >/dev/null 2>"$work/server.log" &
 server=$!

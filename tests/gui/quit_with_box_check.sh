@@ -25,7 +25,8 @@ unset WAYLAND_DISPLAY
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 # Xvfb picks a free display itself and says which once it takes connections.
 # Without -noreset it resets as its last client leaves, refusing whoever connects meanwhile.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>"$work/xvfb.log" &
+# It ends with this script, should the script be killed outright.
+setpriv --pdeathsig TERM Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>"$work/xvfb.log" &
 xvfb=$!
 for _ in $(seq 100); do
     [ -s "$work/display" ] && break
@@ -61,7 +62,8 @@ status=0
 for signal in TERM HUP; do
     folder=$work/$signal
     mkdir -p "$folder"
-    (cd "$folder" && exec "$program") &
+    # Ended with this script, should the script be killed outright.
+    (cd "$folder" && exec setpriv --pdeathsig KILL "$program") &
     pid=$!
     main=$(window "Selvantora Meditation Timer") || fail "no main window; $(display_state)"
     sleep 0.3

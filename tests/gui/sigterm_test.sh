@@ -14,7 +14,8 @@ trap cleanup EXIT
 # Running, and not a zombie left by a crash.
 alive() { [[ "$(awk '/^State:/ {print $2}' "/proc/$1/status" 2>/dev/null)" =~ ^[^Z]$ ]]; }
 cd "$dir"
-QT_QPA_PLATFORM=offscreen "$program" &
+# Ended with this script, should the script be killed outright.
+QT_QPA_PLATFORM=offscreen setpriv --pdeathsig KILL "$program" &
 pid=$!
 # SIGTERM before the program has its handler would end it the default way:
 # wait until it catches the signal (bit 15 of its caught-signal mask).
