@@ -19,18 +19,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# As this script's own child, ended by its id (and with the script, by ctest).
-pulseaudio --daemonize=no --exit-idle-time=-1 --disallow-exit -n \
-    --load="module-null-sink sink_name=bells rate=48000" --load="module-native-protocol-unix" \
-    >/dev/null 2>"$work/server.log" &
-server=$!
-for _ in $(seq 100); do
-    pactl info >/dev/null 2>&1 && break
-    kill -0 "$server" 2>/dev/null || break
-    sleep 0.1
-done
-pactl info >/dev/null 2>&1 || { echo "FAILED: no PulseAudio server:"; cat "$work/server.log"; exit 1; }
-pactl set-default-sink bells
+. "$(dirname "$0")/pulse_server.sh"
+start_pulse_server
 
 # Several formats, so streams differ in what the server sets up; the last one
 # short, so the player falls idle soon.

@@ -86,6 +86,18 @@ def mock(env, *args):
     return log
 
 
+def portal(env, inhibit):
+    """The desktop portal on the session bus, its Inhibit running `inhibit`; its log."""
+    log = mock(env, "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
+               "org.freedesktop.portal.Inhibit")
+    bus = dbus.bus.BusConnection(env["DBUS_SESSION_BUS_ADDRESS"])
+    wait_for(lambda: bus.name_has_owner("org.freedesktop.portal.Desktop"))
+    bus.get_object("org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop").AddMethod(
+        "org.freedesktop.portal.Inhibit", "Inhibit", "sua{sv}", "o", inhibit,
+        dbus_interface="org.freedesktop.DBus.Mock")
+    return log
+
+
 class Program:
     def __init__(self, env, name):
         folder = os.path.join(work, name)
@@ -157,16 +169,9 @@ def run():
     print("== the desktop portal ==")
     env = dict(base, DBUS_SESSION_BUS_ADDRESS=bus("portal-session"),
                DBUS_SYSTEM_BUS_ADDRESS=bus("portal-system"))
-    log = mock(env, "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
-               "org.freedesktop.portal.Inhibit")
-    portal = dbus.bus.BusConnection(env["DBUS_SESSION_BUS_ADDRESS"])
-    wait_for(lambda: portal.name_has_owner("org.freedesktop.portal.Desktop"))
-    portal.get_object("org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop").AddMethod(
-        "org.freedesktop.portal.Inhibit", "Inhibit", "sua{sv}", "o",
-        "ret = dbus.ObjectPath('/org/freedesktop/portal/desktop/request/1_1/t%d' % args[1])\n"
-        "if not ret in objects: self.AddObject(ret, 'org.freedesktop.portal.Request', {}, "
-        "[('Close', '', '', '')])",
-        dbus_interface="org.freedesktop.DBus.Mock")
+    log = portal(env, "ret = dbus.ObjectPath('/org/freedesktop/portal/desktop/request/1_1/t%d' % args[1])\n"
+                      "if not ret in objects: self.AddObject(ret, 'org.freedesktop.portal.Request', {}, "
+                      "[('Close', '', '', '')])")
     program = Program(env, "portal")
     expect(calls(log, "Inhibit") == 0, "nothing is asked before Start")
     program.keys("space")
@@ -203,15 +208,8 @@ def run():
     print("== the portal refuses, no logind ==")
     env = dict(base, DBUS_SESSION_BUS_ADDRESS=bus("refuse-session"),
                DBUS_SYSTEM_BUS_ADDRESS=bus("refuse-system"))
-    log = mock(env, "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
-               "org.freedesktop.portal.Inhibit")
-    portal = dbus.bus.BusConnection(env["DBUS_SESSION_BUS_ADDRESS"])
-    wait_for(lambda: portal.name_has_owner("org.freedesktop.portal.Desktop"))
-    portal.get_object("org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop").AddMethod(
-        "org.freedesktop.portal.Inhibit", "Inhibit", "sua{sv}", "o",
-        "raise dbus.exceptions.DBusException('not now', "
-        "name='org.freedesktop.portal.Error.NotAllowed')",
-        dbus_interface="org.freedesktop.DBus.Mock")
+    log = portal(env, "raise dbus.exceptions.DBusException('not now', "
+                      "name='org.freedesktop.portal.Error.NotAllowed')")
     program = Program(env, "refused")
     program.keys("space")
     expect(wait_for(lambda: calls(log, "Inhibit") == 1), "Start asks, and is refused")
