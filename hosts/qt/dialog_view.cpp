@@ -13,7 +13,9 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QWindow>
 
+#include "hosts/qt/covered_watch.h"
 #include "hosts/qt/group_box_style.h"
 #include "hosts/qt/images.h"
 #include "hosts/qt/readout_style.h"
@@ -312,6 +314,10 @@ void DialogView::Mirror(const platform::Control& control) {
     if (found == byModel_.end()) {
         return;
     }
+    if (!Seen()) {
+        waiting_.insert(&control);
+        return;
+    }
     QWidget* widget = found->second;
     const QSignalBlocker blocker(widget);
     const QString text = ToQt(control.Text());
@@ -416,6 +422,11 @@ void DialogView::closeEvent(QCloseEvent* event) {
 }
 
 bool DialogView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && event->type() == QEvent::Expose) {
+        // Before Qt draws what has become visible.
+        SetExposed(windowHandle()->isExposed());
+        return false;
+    }
     if (event->type() == QEvent::Wheel) {
         // As in a dialog on Windows the wheel goes to the focused control: a
         // list the pointer merely passes over keeps its choice, so a turn of
@@ -488,6 +499,38 @@ void DialogView::changeEvent(QEvent* event) {
         update();
     }
     QWidget::changeEvent(event);
+}
+
+void DialogView::showEvent(QShowEvent* event) {
+    if (!shown_ && windowHandle() != nullptr) {
+        shown_ = true;
+        windowHandle()->installEventFilter(this);
+        WatchCovered(*this, [this](bool covered) { SetCovered(covered); });
+    }
+    QWidget::showEvent(event);
+}
+
+void DialogView::SetExposed(bool exposed) {
+    exposed_ = exposed;
+    ShowWaiting();
+}
+
+void DialogView::SetCovered(bool covered) {
+    covered_ = covered;
+    ShowWaiting();
+}
+
+void DialogView::ShowWaiting() {
+    if (waiting_.empty() || !Seen() || !dialog_.IsOpen()) {
+        return;
+    }
+    std::set<const platform::Control*> waiting;
+    waiting.swap(waiting_);
+    for (const auto& control : dialog_.Controls()) {
+        if (waiting.contains(control.get())) {
+            Mirror(*control);
+        }
+    }
 }
 
 }  // namespace qthost

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 #include <map>
+#include <set>
 
 #include "platform/control_names.h"
 #include "platform/dialog.h"
@@ -31,17 +32,27 @@ class DialogView : public QWidget {
     // After the program ran a handler: focus what it asked for.
     void ApplyFocusRequest();
 
+    // Whether anyone can see the window: not minimised, and not wholly covered
+    // (a screen locker covers it while it keeps the focus). While no one can,
+    // the models' changes wait, nothing is laid out or drawn, and they are
+    // all shown before the window is drawn again.
+    bool Seen() const { return !shown_ || (exposed_ && !covered_); }
+    void SetExposed(bool exposed);
+    void SetCovered(bool covered);
+
   protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     QWidget* Build(const platform::Control& control);
     void Mirror(const platform::Control& control);
     void AfterUserAction();
+    void ShowWaiting();
 
     platform::Dialog& dialog_;
     std::vector<QWidget*> widgets_;
@@ -51,6 +62,10 @@ class DialogView : public QWidget {
     int baseX_ = 0;
     int baseY_ = 0;
     bool closing_ = false;
+    bool shown_ = false;
+    bool exposed_ = true;
+    bool covered_ = false;
+    std::set<const platform::Control*> waiting_;
 };
 
 }  // namespace qthost

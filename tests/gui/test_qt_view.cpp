@@ -307,6 +307,61 @@ TEST_F(QtFrontEnd, ASleepHoldsTheProgramsTimersButTheWindowKeepsBeingDrawn) {
     EXPECT_GE(paintsDuringSleep, 1);
 }
 
+TEST_F(QtFrontEnd, AWindowNoOneSeesDrawsNothingAndShowsTheRightTextAsItAppears) {
+    // Minimised (not exposed) or wholly covered: the ticking clock readout is
+    // neither laid out nor drawn; shown again, every control shows its
+    // model's text before anything else is drawn.
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    struct Round {
+        const char* hiddenBy;
+        bool minimised;
+        bool covered;
+    };
+    const Round rounds[] = {{"minimised", true, false},
+                            {"covered", false, true},
+                            {"minimised and covered", true, true}};
+    for (const Round& round : rounds) {
+        SCOPED_TRACE(round.hiddenBy);
+        WithView(host, [&](qthost::DialogView& view) {
+            QWidget* clock = view.Widget(IDC_CLOCK);
+            platform::Control* model = view.Model().FindControl(IDC_CLOCK);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !model->Text().empty(); }, 5000));
+            clock->installEventFilter(&counter);
+            view.SetExposed(!round.minimised);
+            view.SetCovered(round.covered);
+            const QString shown = TextOf(clock);
+            const std::string before = model->Text();
+            counter.paints = 0;
+            // A tick or two later the model tells a new second.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return model->Text() != before; }, 5000));
+            QTest::qWait(50);
+            EXPECT_EQ(TextOf(clock).toStdString(), shown.toStdString());
+            EXPECT_EQ(counter.paints, 0);
+            view.SetExposed(true);
+            view.SetCovered(false);
+            for (const auto& control : view.Model().Controls()) {
+                const ControlKind kind = control->Kind();
+                if (control->Id() != platform::kNoId &&
+                    (kind == ControlKind::Edit || kind == ControlKind::Label ||
+                     kind == ControlKind::PushButton)) {
+                    EXPECT_EQ(TextOf(view.Widget(control->Id())).toStdString(), control->Text())
+                        << "control " << control->Id();
+                }
+            }
+            clock->removeEventFilter(&counter);
+            QTest::keyClick(view.Widget(IDC_MED_MINUTES), Qt::Key_Escape);
+        });
+        CTimerDlg dlg;
+        dlg.DoModal();
+    }
+}
+
 TEST_F(QtFrontEnd, TheWheelOverAListWithoutTheFocusChangesNothing) {
     std::map<int, int> before;
     std::map<int, int> after;
