@@ -1,9 +1,11 @@
 #!/usr/bin/python3
 """What a user's desktop sees of the running program, for the real-window checks.
 
-  controls           the meditation's Start/Stop button and its readout, as
+  controls [PID]     the meditation's Start/Stop button and its readout, as
                      shell assignments: name, text and place on the screen,
-                     read through the accessibility bus
+                     read through the accessibility bus (of program PID)
+  cover              covers the whole screen with a window until ended, as a
+                     screen locker does (override-redirect, above all)
   ping WINDOW        sends the window manager's _NET_WM_PING and prints the
                      milliseconds until the answer (9999: none within 5 s)
 """
@@ -11,21 +13,21 @@ import sys
 import time
 
 
-def meditation_controls():
+def meditation_controls(pid=None):
     # The program registers with the bus a moment after its window shows.
     for _ in range(100):
-        found = find_meditation_controls()
+        found = find_meditation_controls(pid)
         if found:
             return found
         time.sleep(0.1)
     raise SystemExit("the main window's meditation controls are not on the accessibility bus")
 
 
-def find_meditation_controls():
+def find_meditation_controls(pid):
     import pyatspi
     desktop = pyatspi.Registry.getDesktop(0)
     for app in desktop:
-        if app is None:
+        if app is None or (pid is not None and app.get_process_id() != pid):
             continue
         for frame in app:
             if frame is None or frame.name != "Selvantora Meditation Timer":
@@ -49,9 +51,9 @@ def find_meditation_controls():
     return None
 
 
-def controls():
+def controls(pid=None):
     import pyatspi
-    found = meditation_controls()
+    found = meditation_controls(pid)
     for key, node in found.items():
         box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
         print(f"{key}_x={box.x} {key}_y={box.y} {key}_w={box.width} {key}_h={box.height}")
@@ -59,6 +61,23 @@ def controls():
     text = found["readout"].queryText()
     readout = text.getText(0, text.characterCount)
     print(f"button_text='{button}' readout_text='{readout}'")
+
+
+def cover():
+    import signal
+    from Xlib import X, display
+    d = display.Display()
+    screen = d.screen()
+    window = screen.root.create_window(0, 0, screen.width_in_pixels, screen.height_in_pixels, 0,
+                                       screen.root_depth, override_redirect=True,
+                                       background_pixel=screen.black_pixel)
+    window.map()
+    window.raise_window()
+    d.sync()
+    print("covered", flush=True)
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
+    while True:
+        time.sleep(1)
 
 
 def ping(window_id):
@@ -92,7 +111,9 @@ def ping(window_id):
 if __name__ == "__main__":
     command = sys.argv[1] if len(sys.argv) > 1 else ""
     if command == "controls":
-        controls()
+        controls(int(sys.argv[2]) if len(sys.argv) > 2 else None)
+    elif command == "cover":
+        cover()
     elif command == "ping":
         ping(sys.argv[2])
     else:
