@@ -225,6 +225,10 @@ void DialogWindow::Mirror(const platform::Control& control) {
     if (found == byModel_.end()) {
         return;
     }
+    if (::IsIconic(window_)) {
+        waiting_.insert(&control);  // no one sees it: nothing to lay out
+        return;
+    }
     const HWND item = found->second;
     mirroring_ = true;
     switch (control.Kind()) {
@@ -283,8 +287,24 @@ void DialogWindow::Mirror(const platform::Control& control) {
     mirroring_ = false;
 }
 
+void DialogWindow::ShowWaiting() {
+    std::set<const platform::Control*> waiting;
+    waiting.swap(waiting_);
+    for (const auto& control : dialog_.Controls()) {
+        if (waiting.contains(control.get())) {
+            Mirror(*control);
+        }
+    }
+}
+
 INT_PTR DialogWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+        case WM_SIZE:
+            // Restored: before it is drawn again.
+            if (wParam != SIZE_MINIMIZED && !waiting_.empty() && dialog_.IsOpen()) {
+                ShowWaiting();
+            }
+            return FALSE;
         case WM_COMMAND:
             OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
             return TRUE;

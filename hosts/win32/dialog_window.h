@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@ class DialogWindow {
     INT_PTR Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void Attach(HWND window);
     void Mirror(const platform::Control& control);
+    void ShowWaiting();
     void OnCommand(int id, int code, HWND control);
     void OnPaint();
     void AfterUserAction();
@@ -52,6 +54,8 @@ class DialogWindow {
     bool mirroring_ = false;  // our own changes raise no notifications
     std::map<const platform::Control*, HWND> byModel_;
     std::map<HWND, std::vector<std::string>> shownEntries_;
+    // Changed while the window was minimised, shown as it is restored.
+    std::set<const platform::Control*> waiting_;
 };
 
 }  // namespace win32host
