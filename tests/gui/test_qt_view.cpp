@@ -335,6 +335,7 @@ TEST_F(QtFrontEnd, AWindowNoOneSeesDrawsNothingAndShowsTheRightTextAsItAppears) 
             clock->installEventFilter(&counter);
             view.SetExposed(!round.minimised);
             view.SetCovered(round.covered);
+            QCoreApplication::processEvents();  // what was drawn before it was hidden
             const QString shown = TextOf(clock);
             const std::string before = model->Text();
             counter.paints = 0;
