@@ -23,7 +23,7 @@ import threading
 import time
 
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-PROGRAM = os.path.join(TOP, "build", "release", "selvantora")
+PROGRAM = os.environ.get("BENCH_PROGRAM") or os.path.join(TOP, "build", "release", "selvantora")
 REFERENCE = os.path.join(TOP, "build", "release", "bench-reference")
 TITLE = "Selvantora Meditation Timer"
 RATE = 48000
@@ -224,6 +224,19 @@ def cpu_ms(pid):
     return (int(fields[11]) + int(fields[12])) * 1000.0 / TICKS
 
 
+def cpu_ns_ms(pid):
+    """CPU time in ms at nanosecond resolution: the scheduler's own count for
+    each thread (the tick-based one moves in 10 ms steps)."""
+    total = 0
+    for task in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/schedstat" % (pid, task)) as f:
+                total += int(f.read().split()[0])
+        except OSError:
+            pass
+    return total / 1e6
+
+
 def rss_mb(pid):
     with open("/proc/%d/status" % pid) as f:
         for line in f:
@@ -298,6 +311,82 @@ def resident(name, cmd, extra=None, setup=None, minutes=10):
         stop(p)
     log("%s: %.1f MB, %.1f MB after %d min, %.1f ms CPU/min" %
         (name, r["rss_10s_mb"], r["rss_10min_mb"], minutes, median(r["cpu_ms_per_min"])))
+
+
+def soak():
+    """The meditation's Test Sound pressed 1,000 times, each bell cutting the
+    one before: resident memory, open descriptors, threads and the streams the
+    program holds on the sound server, after 10 bells and after 1,000, each
+    time once the player has fallen idle."""
+    p, _, _ = launch([PROGRAM], sink="test")
+    window, _ = window_of(p.pid)
+    keys(window, "Tab", "Tab", "Tab")  # the meditation's Test Sound
+    r = results.setdefault("selvantora", {})
+
+    def sample(bells):
+        time.sleep(25)  # the chime's 20 s, then the player's idle close
+        inputs = [line for line in run("pactl", "list", "short", "sink-inputs").stdout.splitlines()
+                  if line.strip()]
+        r["soak_%d" % bells] = {
+            "rss_mb": rss_mb(p.pid), "fds": len(os.listdir("/proc/%d/fd" % p.pid)),
+            "threads": len(os.listdir("/proc/%d/task" % p.pid)), "sink_inputs": len(inputs)}
+        log("after %d bells: %s" % (bells, r["soak_%d" % bells]))
+
+    pressed = 0
+    for target in (10, 1000):
+        run("xdotool", "windowfocus", "--sync", window)
+        while pressed < target:
+            run("xdotool", "key", "space")
+            pressed += 1
+            time.sleep(0.2)
+        sample(target)
+    stop(p)
+
+
+def soak_row():
+    r = results["selvantora"]
+    few, many = r.get("soak_10"), r.get("soak_1000")
+    if not few or not many:
+        return "| after 1,000 bells | — |%s |" % (" — |" * len(PEERS))
+    cell = lambda v: "%.1f MB, %d fds, %d threads, %d sink inputs" % (
+        v["rss_mb"], v["fds"], v["threads"], v["sink_inputs"])
+    return ("| after 10 bells; after 1,000 (resident, descriptors, threads, streams) | %s; %s |%s"
+            " the same |" % (cell(few), cell(many), " — |" * len(PEERS)))
+
+
+def unseen():
+    """CPU per idle minute of the program minimised, against the same program
+    visible and the bare reference window in the same minutes: the program
+    alternates between shown and minimised each minute, four minutes in all."""
+    p, _, _ = launch([PROGRAM])
+    q, _, _ = launch([REFERENCE])
+    window, _ = window_of(p.pid)
+    window_of(q.pid)
+    time.sleep(5)
+    r = results.setdefault("selvantora", {})
+    for state in ("visible", "minimised") * 2:
+        if state == "minimised":
+            run("xdotool", "windowminimize", "--sync", window)
+        else:
+            run("xdotool", "windowactivate", "--sync", window)
+        time.sleep(2)
+        c0, q0, t0 = cpu_ns_ms(p.pid), cpu_ns_ms(q.pid), time.monotonic()
+        time.sleep(60)
+        dt = time.monotonic() - t0
+        r.setdefault("cpu_ms_per_min_%s" % state, []).append((cpu_ns_ms(p.pid) - c0) * 60 / dt)
+        r.setdefault("cpu_ms_per_min_reference", []).append((cpu_ns_ms(q.pid) - q0) * 60 / dt)
+        log("%s: %.1f ms CPU/min, the reference %.1f" % (state, r["cpu_ms_per_min_%s" % state][-1],
+                                                        r["cpu_ms_per_min_reference"][-1]))
+    stop(p)
+    stop(q)
+
+
+def unseen_row():
+    r = results["selvantora"]
+    shown, hidden = median(r.get("cpu_ms_per_min_visible", [])), median(r.get("cpu_ms_per_min_minimised", []))
+    return ("| CPU per idle minute, minimised (ms) | %.1f (÷ visible %.1f: %.2f; bare reference %.1f) |%s"
+            " ≤ 0.35 × visible |" % (hidden, shown, hidden / shown if shown else float("nan"),
+                                     median(r.get("cpu_ms_per_min_reference", [])), " — |" * len(PEERS)))
 
 
 def prepare(setup):
@@ -420,8 +509,8 @@ def faults_in(data):
 
 def dropouts():
     """A 3-second 440 Hz tone played ten times, 5 s apart, by the meditation's Test Sound
-    and ten times by paplay, on an idle machine and with both cores busy:
-    dropouts and clicks per minute of sound."""
+    and ten times by paplay, on an idle machine, with both cores busy and with
+    six busy processes on them: dropouts and clicks per minute of sound."""
     run("c++", "-O2", "-std=c++20", "-o", TONE_GAPS, os.path.join(TOP, "tests/audio/tone_gaps.cpp"))
     folder = tempfile.mkdtemp(dir=work)
     tone = os.path.join(folder, "tone.wav")
@@ -431,10 +520,8 @@ def dropouts():
     p, _, _ = launch([PROGRAM], sink="tone", folder=folder)
     window, _ = window_of(p.pid)
     keys(window, "Tab", "Tab", "Tab")  # the meditation's Test Sound
-    for load in ("idle", "loaded"):
-        burners = []
-        if load == "loaded":
-            burners = [subprocess.Popen(["sh", "-c", "while :; do :; done"]) for _ in range(2)]
+    for load, busy in (("idle", 0), ("loaded", 2), ("heavy", 6)):
+        burners = burning(busy)
         for who in ("selvantora", "paplay"):
             # 20 ms, as the audio test records: a longer recording latency
             # lets the sink render further ahead, and a null sink's monitor
@@ -466,6 +553,96 @@ def dropouts():
             b.kill()
             b.wait()
     stop(p)
+
+
+PROBE = os.path.join(TOP, "build", "release-tests", "tests", "play_probe")
+AMOUNTS_MS = (120, 200, 500, 1000)
+
+
+def burning(count):
+    """Busy processes, one for each of count, as a build beside the timer."""
+    return [subprocess.Popen(["sh", "-c", "while :; do :; done"]) for _ in range(count)]
+
+
+def ahead():
+    """How much the bell stream should hold ahead: for each amount, and for
+    paplay with its own default, on an idle machine and with six busy
+    processes: dropouts in eight plays of a 3-second tone, the start latency
+    (from starting the player to the sound), and how far three strikes 3 s
+    and 4 s apart stray from that spacing."""
+    run("c++", "-O2", "-std=c++20", "-o", TONE_GAPS, os.path.join(TOP, "tests/audio/tone_gaps.cpp"))
+    folder = tempfile.mkdtemp(dir=work)
+    tone, short = os.path.join(folder, "tone.wav"), os.path.join(folder, "short.wav")
+    for path, seconds in ((tone, "3"), (short, "0.5")):
+        run("sox", "-D", "-n", "-r", "22050", "-b", "16", "-c", "1", path, "synth", seconds,
+            "sine", "440", "vol", "0.5")
+    e = dict(env, PULSE_SINK="tone")
+    who_all = ["paplay"] + ["ahead %d" % ms for ms in AMOUNTS_MS]
+    for load, busy in (("idle", 0), ("heavy", 6)):
+        burners = burning(busy)
+        time.sleep(1)
+        for who in who_all:
+            def player(*sounds):
+                if who == "paplay":
+                    return ["paplay", "-d", "tone", sounds[-1]]
+                return [PROBE, "--ahead", who.split()[1]] + list(sounds)
+            rec = Recording("tone", latency_ms=20)
+            time.sleep(0.5)
+            # A first sound on a fresh recording is cut short or heard late
+            # whoever plays it: one that is not counted.
+            subprocess.run(player("1000", short), env=e, capture_output=True)
+            time.sleep(1)
+            starts = []
+            for _ in range(8):
+                starts.append(time.time())
+                subprocess.run(player("3300", tone), env=e, capture_output=True)
+                time.sleep(max(0, starts[-1] + 4.5 - time.time()))
+            # Three strikes; paplay cannot space them itself, so it is left out.
+            strikes = time.time()
+            if who != "paplay":
+                subprocess.run(player("3000", short, "4000", short, "1000", short), env=e,
+                               capture_output=True)
+            time.sleep(3)
+            rec.stop()
+            faults = [faults_in(piece)
+                      for piece in rec.plays(1 + len(starts) + 3 * (who != "paplay"))[1:9]]
+            counted = [f for f in faults if f is not None]
+            on = rec.onsets()
+            lags = []
+            for s in starts:
+                after = [t for t in on if s - 0.05 <= t < s + 3]
+                lags.append((after[0] - s) * 1000 if after else float("nan"))
+            spaced = [t for t in on if t >= strikes - 0.05]
+            stray = [abs(spaced[1] - spaced[0] - 3) * 1000, abs(spaced[2] - spaced[1] - 4) * 1000] \
+                if len(spaced) >= 3 else []
+            r = results.setdefault(who, {})
+            r["faults_%s" % load] = faults
+            r["per_min_%s" % load] = sum(counted) / (len(counted) * 3 / 60) if counted else float("nan")
+            r["start_ms_%s" % load] = lags
+            r["stray_ms_%s" % load] = stray
+            log("%s, %s: faults %s, start %s ms, strikes stray %s ms"
+                % (who, load, faults, ["%.0f" % x for x in lags], ["%.1f" % x for x in stray]))
+        for b in burners:
+            b.kill()
+            b.wait()
+
+
+def ahead_table():
+    lines = ["| held ahead | dropouts per minute, idle | six busy | start (ms), idle: median, worst"
+             " | six busy | strikes' spacing off (ms), idle | six busy |",
+             "|---|---|---|---|---|---|---|"]
+    for who, r in results.items():
+        cells = []
+        for key in ("per_min_idle", "per_min_heavy"):
+            cells.append("%.1f (%d of 8 heard)" % (r[key], len([f for f in r[key.replace("per_min", "faults")] if f is not None])))
+        for key in ("start_ms_idle", "start_ms_heavy"):
+            v = [x for x in r[key] if not math.isnan(x)]
+            cells.append("%.0f, %.0f" % (median(v), max(v)) if v else "—")
+        for key in ("stray_ms_idle", "stray_ms_heavy"):
+            cells.append("%.1f" % max(r[key]) if r[key] else "—")
+        lines.append("| %s | %s |" % ("paplay (its default)" if who == "paplay" else who.split()[1] + " ms",
+                                      " | ".join(cells)))
+    return "\n".join(lines)
 
 
 PEERS = {
@@ -512,12 +689,13 @@ def table():
     lines.append("| wake-ups per second, the same | %.1f |%s  |"
                  % (median(busy.get("wakeups_per_s", [])), " — |" * len(PEERS)))
     control = results.get("paplay", {})
-    for load in ("idle", "loaded"):
+    for load, said in (("idle", "idle"), ("loaded", "both cores busy"),
+                       ("heavy", "six busy processes")):
         key = "dropouts_per_min_%s" % load
         heard = ours.get("dropouts_%s" % load, [])
         lines.append("| dropouts and clicks per minute of sound, %s (%d of %d plays heard) |"
-                     " %.1f (paplay %.1f) |%s 0 |"
-                     % ("idle" if load == "idle" else "both cores busy",
+                     " %.1f (paplay %.1f) |%s ≤ paplay's |"
+                     % (said,
                         len([f for f in heard if f is not None]), len(heard),
                         ours.get(key, float("nan")), control.get(key, float("nan")),
                         " — |" * len(PEERS)))
@@ -542,6 +720,8 @@ def table():
                  % (median(clock) - median(start),
                     (max(clock) - max(start)) if clock and start else float("nan"),
                     " — |" * len(PEERS)))
+    lines.append(unseen_row())
+    lines.append(soak_row())
     return "\n".join(lines)
 
 
@@ -563,11 +743,17 @@ def main():
     if shutil.which("gnome-clocks"):
         startup("gnome-clocks", PEERS["gnome-clocks"])
     sound_start()
+    soak()
     dropouts()
     clock_bells()
     meditations()
     for t in background:
         t.join()
+    # Minimising needs a window manager; the figures before were taken without one.
+    procs.append(subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL))
+    time.sleep(1)
+    unseen()
 
     out = os.path.join(TOP, "bench-results")
     os.makedirs(out, exist_ok=True)
@@ -597,12 +783,43 @@ def dropouts_only():
     start_desktop()
     dropouts()
     for who in ("selvantora", "paplay"):
-        print("%s: dropouts and clicks per minute of sound, idle %.1f, both cores busy %.1f"
-              % (who, results[who]["dropouts_per_min_idle"], results[who]["dropouts_per_min_loaded"]))
+        print("%s: dropouts and clicks per minute of sound, idle %.1f, both cores busy %.1f,"
+              " six busy processes %.1f" % (who, results[who]["dropouts_per_min_idle"],
+                                            results[who]["dropouts_per_min_loaded"],
+                                            results[who]["dropouts_per_min_heavy"]))
+
+
+def soak_only():
+    start_desktop()
+    results["selvantora"] = {}
+    soak()
+    print(soak_row())
+
+
+def unseen_only():
+    start_desktop()
+    procs.append(subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL))
+    time.sleep(1)
+    results["selvantora"] = {}
+    unseen()
+    print(unseen_row())
+
+
+def ahead_only():
+    start_desktop()
+    ahead()
+    print(ahead_table())
 
 
 try:
-    if sys.argv[1:] == ["--dropouts"]:
+    if sys.argv[1:] == ["--soak"]:
+        soak_only()  # 1,000 bells, in about five minutes
+    elif sys.argv[1:] == ["--unseen"]:
+        unseen_only()  # the minimised window's cost, in about five minutes
+    elif sys.argv[1:] == ["--ahead"]:
+        ahead_only()  # the bell stream's depth, in about ten minutes
+    elif sys.argv[1:] == ["--dropouts"]:
         dropouts_only()  # that figure alone, in about three minutes
     else:
         main()

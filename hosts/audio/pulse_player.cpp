@@ -11,11 +11,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// How much sound the server keeps ahead of what is heard. Long enough that a
-// busy machine never lets it run dry; a cut drops the whole stream, so it
-// does not delay the next sound.
-constexpr milliseconds kBufferLength{200};
-
 // A local server answers in milliseconds; one that hangs costs a bell no more.
 constexpr pa_usec_t kConnectTimeout = 500 * PA_USEC_PER_MSEC;
 
@@ -110,6 +105,7 @@ struct PulsePlayer::Playback {
     pa_stream* stream = nullptr;
     std::unique_ptr<WaveSource> source;
     double bytesPerMs = 1;
+    milliseconds ahead{};
     bool allWritten = false;
     Clock::time_point heardBy;  // once all is written: when the last of it is heard
 
@@ -140,7 +136,7 @@ struct PulsePlayer::Playback {
 
     void Finish() {
         allWritten = true;
-        heardBy = Clock::now() + 2 * kBufferLength;
+        heardBy = Clock::now() + 2 * ahead;
         // A sound shorter than the start threshold starts now.
         if (pa_operation* op = pa_stream_trigger(stream, nullptr, nullptr)) {
             pa_operation_unref(op);
@@ -156,11 +152,11 @@ struct PulsePlayer::Playback {
                             std::chrono::duration_cast<milliseconds>(heardBy - Clock::now()));
         }
         return milliseconds(static_cast<long long>(source->RemainingBytes() / bytesPerMs)) +
-               2 * kBufferLength;
+               2 * ahead;
     }
 };
 
-PulsePlayer::PulsePlayer() = default;
+PulsePlayer::PulsePlayer(milliseconds ahead) : ahead_(ahead) {}
 
 PulsePlayer::~PulsePlayer() {
     Stop();
@@ -218,6 +214,7 @@ PlayResult PulsePlayer::Play(std::unique_ptr<WaveSource> source) {
     playback->loop = loop_;
     playback->source = std::move(source);
     playback->bytesPerMs = static_cast<double>(format.rate) * format.frameBytes / 1000.0;
+    playback->ahead = ahead_;
     playback->stream = pa_stream_new(context_, "Bell", &spec, &map);
     if (playback->stream == nullptr) {
         pa_threaded_mainloop_unlock(loop_);
@@ -227,7 +224,7 @@ PlayResult PulsePlayer::Play(std::unique_ptr<WaveSource> source) {
     pa_buffer_attr attr;
     attr.maxlength = static_cast<std::uint32_t>(-1);
     attr.tlength = static_cast<std::uint32_t>(
-        pa_usec_to_bytes(static_cast<pa_usec_t>(kBufferLength.count()) * PA_USEC_PER_MSEC, &spec));
+        pa_usec_to_bytes(static_cast<pa_usec_t>(ahead_.count()) * PA_USEC_PER_MSEC, &spec));
     attr.prebuf = static_cast<std::uint32_t>(-1);
     attr.minreq = static_cast<std::uint32_t>(-1);
     attr.fragsize = static_cast<std::uint32_t>(-1);

@@ -27,7 +27,10 @@ enum class PlayResult {
 
 class PulsePlayer {
   public:
-    PulsePlayer();
+    // How much sound the server keeps ahead of what is heard.
+    static constexpr std::chrono::milliseconds kDefaultAhead{500};
+
+    explicit PulsePlayer(std::chrono::milliseconds ahead = kDefaultAhead);
     ~PulsePlayer();
     PulsePlayer(const PulsePlayer&) = delete;
     PulsePlayer& operator=(const PulsePlayer&) = delete;
@@ -52,6 +55,7 @@ class PulsePlayer {
     void EndPlayback();
     void Disconnect();
 
+    std::chrono::milliseconds ahead_;
     pa_threaded_mainloop* loop_ = nullptr;
     pa_context* context_ = nullptr;
     std::unique_ptr<Playback> playback_;

@@ -87,12 +87,17 @@ record() {
 }
 
 failed=0
-# The last round with both cores busy, as when a build runs beside a meditation.
-for tone in tone16 tone8 tone44 loaded; do
+# The last rounds with both cores busy, then with six busy processes on them,
+# as when a build runs beside a meditation.
+for tone in tone16 tone8 tone44 loaded heavy; do
     if [ "$tone" = loaded ]; then
         tone=tone16
         for _ in 1 2; do sh -c 'while :; do :; done' & burners+=($!); done
         echo "with both cores busy:"
+    elif [ "$tone" = heavy ]; then
+        tone=tone16
+        for _ in 1 2 3 4; do sh -c 'while :; do :; done' & burners+=($!); done
+        echo "with six busy processes:"
     fi
     for attempt in 1 2 3 4 5; do
         record control.raw paplay "$tone.wav"

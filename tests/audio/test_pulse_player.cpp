@@ -85,8 +85,9 @@ TEST(PulsePlayer, RemainingCountsDownAndAnIdlePlayerLetsTheStreamGo) {
     audio::PulsePlayer player;
     ASSERT_EQ(player.PlayFile(Folder() / "tone16.wav"), PlayResult::Playing);  // 3 s
     const auto first = player.Remaining();
+    // The sound, and at most twice what the server holds ahead of the speaker.
     EXPECT_GT(first, 2500ms);
-    EXPECT_LT(first, 4000ms);
+    EXPECT_LE(first, 3000ms + 2 * audio::PulsePlayer::kDefaultAhead);
     // It counts down once the server takes the sound: at once here, but
     // under AddressSanitizer the server was seen to take 1.7 s now and then.
     // Only a count that never moves waits out the bound.
