@@ -12,4 +12,18 @@ namespace platform {
 // becomes '?', which names no file.
 std::string NarrowFromUtf16(std::u16string_view text);
 
+// The settings file holds its narrow texts in Windows-1252, the code page
+// of the systems it was made for, so one file means the same names on every
+// system. A narrow text from the file as the program's own.
+std::string FromFileText(std::string_view bytes);
+
+// The program's text as the file holds it: narrow, or wide for a name of
+// the folder that Windows-1252 cannot hold.
+struct FileText {
+    bool wide = false;
+    std::string narrow;
+    std::u16string units;
+};
+FileText ToFileText(std::string_view text);
+
 }  // namespace platform

@@ -55,4 +55,13 @@ std::string NarrowFromUtf16(std::u16string_view text) {
     return Narrow(std::wstring(text.begin(), text.end()));
 }
 
+// The program's texts are in the ANSI code page already, as the file's are.
+std::string FromFileText(std::string_view bytes) {
+    return std::string(bytes);
+}
+
+FileText ToFileText(std::string_view text) {
+    return FileText{false, std::string(text), {}};
+}
+
 }  // namespace platform

@@ -78,7 +78,7 @@ void Archive::Read(std::string& value) {
     } else {
         std::string text(length, '\0');
         Take(text.data(), length);
-        value = std::move(text);
+        value = platform::FromFileText(text);
     }
 }
 
@@ -121,7 +121,22 @@ void Archive::Write(std::int32_t value) {
 }
 
 void Archive::Write(const std::string& value) {
-    const std::size_t length = value.size();
+    const platform::FileText text = platform::ToFileText(value);
+    if (text.wide) {
+        // The marker, then the length in units as a narrow string's.
+        out_ += '\xFF';
+        Write(static_cast<std::uint16_t>(0xFFFE));
+        WriteLength(text.units.size());
+        for (char16_t unit : text.units) {
+            Write(static_cast<std::uint16_t>(unit));
+        }
+        return;
+    }
+    WriteLength(text.narrow.size());
+    out_ += text.narrow;
+}
+
+void Archive::WriteLength(std::size_t length) {
     if (length < 0xFF) {
         out_ += static_cast<char>(length);
     } else if (length < 0xFFFE) {
@@ -132,7 +147,6 @@ void Archive::Write(const std::string& value) {
         Write(static_cast<std::uint16_t>(0xFFFF));
         Write(static_cast<std::int32_t>(static_cast<std::uint32_t>(length)));
     }
-    out_ += value;
 }
 
 void Archive::WriteCount(std::size_t count) {

@@ -30,8 +30,9 @@ class Archive {
     void Read(std::uint16_t& value);
     void Read(std::int32_t& value);
     // A string in any prefix form, the wide one included (converted to the
-    // system's narrow code page; what it cannot hold becomes '?'). A string
-    // longer than the data left is the end of the data.
+    // system's narrow code page; what it cannot hold becomes '?'), narrow
+    // ones read as Windows-1252 (platform/text.h). A string longer than the
+    // data left is the end of the data.
     void Read(std::string& value);
     // A word array. Values cut off by the end of the data read as 0, up to
     // `padTo` values at most; no memory is taken for values that are not there.
@@ -51,6 +52,8 @@ class Archive {
     // and string lengths after their first byte.
     std::uint32_t ReadEscaped16();
     void WriteCount(std::size_t count);
+    // A string's length: a byte, or after 0xFF a 16-bit or (after 0xFFFF) a 32-bit one.
+    void WriteLength(std::size_t length);
 
     std::istream* in_ = nullptr;
     std::uint64_t left_ = 0;

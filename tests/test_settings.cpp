@@ -338,7 +338,90 @@ TEST_F(Settings, AWideNameIsReadAndWrittenBackNarrow) {
     EXPECT_EQ(dlg.m_strQuarterSound, "Gong \xC3\xA9.wav");
     EXPECT_EQ(dlg.m_strHalfHourSound, "h.wav");  // read on from the right place
     host.PressEscape();
-    EXPECT_EQ(SavedFile().substr(46, 12), Counted("Gong \xC3\xA9.wav"));
+    EXPECT_EQ(SavedFile().substr(46, 11), Counted("Gong \xE9.wav"));  // in Windows-1252
+}
+
+// A name in the file's wide form: the marker, a length byte, UTF-16 units.
+Bytes WideForm(const std::u16string& text) {
+    Bytes out = Hex({0xFF, 0xFE, 0xFF, static_cast<int>(text.size())});
+    for (char16_t c : text) {
+        out += static_cast<char>(c & 0xFF);
+        out += static_cast<char>(c >> 8);
+    }
+    return out;
+}
+
+TEST_F(Settings, NamesAreWindows1252InTheFileAndTheFoldersOwnNamesInTheProgram) {
+    // The folder's names are UTF-8: "Éveil-€.wav" and a name Windows-1252
+    // cannot hold, "禅.wav".
+    const std::string eveil = "\xC3\x89veil-\xE2\x82\xAC.wav", zen = "\xE7\xA6\x85.wav";
+    dir.WriteFile(eveil, "");
+    dir.WriteFile(zen, "");
+    struct Case {
+        const char* what;
+        Bytes inFile;
+        std::string inProgram;
+        Bytes written;
+    };
+    const Case cases[] = {
+        {"Windows-1252, as Windows writes it", Counted("\xC9veil-\x80.wav"), eveil,
+         Counted("\xC9veil-\x80.wav")},
+        {"UTF-8 naming a file, as this program wrote it before",
+         Counted("\xC3\x89veil-\xE2\x82\xAC.wav"), eveil, Counted("\xC9veil-\x80.wav")},
+        {"UTF-8 naming no file: Windows-1252 text, kept byte for byte",
+         Counted("\xC3\xA9t\xC3\xA9.wav"), "\xC3\x83\xC2\xA9t\xC3\x83\xC2\xA9.wav",
+         Counted("\xC3\xA9t\xC3\xA9.wav")},
+        {"wide, beyond Windows-1252, naming a file: kept wide", WideForm(u"\u7985.wav"), zen,
+         WideForm(u"\u7985.wav")},
+        {"wide, beyond Windows-1252, naming no file: '?' as Windows writes it",
+         WideForm(u"\u7985 gone.wav"), "\xE7\xA6\x85 gone.wav", Counted("? gone.wav")},
+        {"the undefined bytes of Windows-1252 come back as themselves",
+         Counted("\x81\x8D\x8F\x90\x9D.wav"), "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D.wav",
+         Counted("\x81\x8D\x8F\x90\x9D.wav")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes bytes = File().Encode();
+        bytes.replace(46, 6, c.inFile);  // the quarter sound, "q.wav"
+        WriteSettings(bytes);
+        dlg.m_strQuarterSound.clear();
+        OpenAt(10, 7, 30);
+        EXPECT_EQ(dlg.m_strQuarterSound, c.inProgram);
+        EXPECT_EQ(dlg.m_strHalfHourSound, "h.wav");  // read on from the right place
+        host.PressEscape();
+        Bytes expected = File().Encode();
+        expected.replace(46, 6, c.written);
+        EXPECT_EQ(SavedFile(), expected);
+    }
+}
+
+TEST_F(Settings, AWindowsFileWithAccentedNamesRingsThemAndComesBackAfterOptions) {
+    const std::string eveil = "\xC3\x89veil-\xE2\x82\xAC.wav",
+                      cloche = "cloche \xC3\xA0 l'aube.wav";
+    dir.WriteFile(eveil, "");
+    dir.WriteFile(cloche, "");
+    File file;
+    file.quarter = "x", file.half = "y";  // replaced below by Windows-1252 bytes
+    Bytes bytes = file.Encode();
+    const Bytes quarter = Counted("\xC9veil-\x80.wav"), half = Counted("cloche \xE0 l'aube.wav");
+    bytes.replace(46, 4, quarter + half);
+    WriteSettings(bytes);
+    OpenAt(10, 14, 58);
+    host.ExpectDialog([&](sim::SimHost& h, platform::Dialog& d) {
+        // Each list shows the folder's names, the file's chosen.
+        for (const auto& [id, name] :
+             {std::pair{IDC_QUARTER_SOUND, eveil}, {IDC_HALF_HOUR_SOUND, cloche}}) {
+            const auto& list = dynamic_cast<const platform::ComboBoxModel&>(*d.FindControl(id));
+            EXPECT_EQ(list.EntryText(list.Selection()), name);
+        }
+        h.Click(1);
+    });
+    host.Click(IDC_OPTIONS);
+    host.Advance(3000);  // past 10:15:00
+    ASSERT_FALSE(Bells().empty());
+    EXPECT_EQ(Bells().back().name, eveil);
+    host.PressEscape();
+    EXPECT_EQ(SavedFile(), bytes);
 }
 
 TEST_F(Settings, AlarmCountsThatDisagreeDropTheIncompleteAlarms) {
