@@ -49,12 +49,9 @@ void CTimerDlg::OnTimer(unsigned id) {
 void CTimerDlg::OnClockTick() {
     platform::Host& host = platform::CurrentHost();
     const platform::LocalTime now = host.ToLocal(host.Time());
-
-    // The clock readout: hour without a leading zero, minute and second with one.
-    const char* marker = now.hour < 12 ? "A.M." : "P.M.";
-    const int hour = now.hour == 0 ? 12 : (now.hour > 12 ? now.hour - 12 : now.hour);
-    m_strClock = platform::Format("%d:%02d:%02d %s", hour, now.minute, now.second, marker);
-    SetDlgItemText(IDC_CLOCK, m_strClock);
+    if (Seen()) {
+        UpdateClockReadout(now);
+    }
 
     // Clock bells, struck once at second 0 of their minute. The flag that holds
     // the reminder back is let go in the next minute even when the bells have
@@ -100,6 +97,29 @@ void CTimerDlg::OnClockTick() {
         g_nLastAlarmMinute = kNoAlarmMinute;
     }
 
-    UpdateMedRemaining();
-    UpdateRemRemaining();
+    if (Seen()) {
+        UpdateMedRemaining();
+        UpdateRemRemaining();
+    }
+}
+
+void CTimerDlg::UpdateClockReadout(const platform::LocalTime& now) {
+    // Hour without a leading zero, minute and second with one.
+    const char* marker = now.hour < 12 ? "A.M." : "P.M.";
+    const int hour = now.hour == 0 ? 12 : (now.hour > 12 ? now.hour - 12 : now.hour);
+    m_strClock = platform::Format("%d:%02d:%02d %s", hour, now.minute, now.second, marker);
+    SetDlgItemText(IDC_CLOCK, m_strClock);
+}
+
+void CTimerDlg::OnSeenChange() {
+    // Unseen, the readouts wait and the tick comes just after each second,
+    // as the bells need; seen again, the readouts are right before it is drawn.
+    SetTimer(TIMER_CLOCK_TICK, Seen() ? kClockTickMs : kUnseenClockTickMs,
+             platform::TimerPhase::WallClock);
+    if (Seen()) {
+        platform::Host& host = platform::CurrentHost();
+        UpdateClockReadout(host.ToLocal(host.Time()));
+        UpdateMedRemaining();
+        UpdateRemRemaining();
+    }
 }

@@ -15,6 +15,7 @@ CTimerDlg::CTimerDlg() : platform::Dialog(res::MainTemplate()), m_hIcon(IDI_MAIN
     OnEvent(Event::Paint, platform::kNoId, &CTimerDlg::OnPaint);
     OnEvent(Event::Destroy, platform::kNoId, &CTimerDlg::OnDestroy);
     OnEvent(Event::Close, platform::kNoId, &CTimerDlg::OnClose);
+    OnEvent(Event::Seen, platform::kNoId, &CTimerDlg::OnSeenChange);
     OnEvent(Event::SelectionChange, IDC_REM_SOUND, &CTimerDlg::OnChoiceChange);
     OnEvent(Event::SelectionChange, IDC_MED_SOUND, &CTimerDlg::OnChoiceChange);
     OnEvent(Event::SelectionChange, IDC_MED_MINUTES, &CTimerDlg::OnMedSelChange);

@@ -21,6 +21,8 @@ inline constexpr unsigned TIMER_REMINDER_SYNC = 4;
 inline constexpr unsigned TIMER_CLOCK_TICK = 5;
 
 inline constexpr std::uint32_t kClockTickMs = 500;
+// While no one sees the window the tick serves the bells alone: once a second.
+inline constexpr std::uint32_t kUnseenClockTickMs = 1000;
 // The longest period a window timer takes, in whole seconds (about 24.8 days);
 // longer periods are held to it rather than wrapped.
 inline constexpr long long kMaxTimerSecs = 0x7FFFFFFF / 1000;
@@ -58,6 +60,8 @@ class CTimerDlg : public platform::Dialog {
     // Timer dispatch and the clock tick.
     void OnTimer(unsigned id);
     void OnClockTick();
+    void OnSeenChange();
+    void UpdateClockReadout(const platform::LocalTime& now);
 
     // Bells.
     void PlayStartBell();

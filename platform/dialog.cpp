@@ -383,4 +383,14 @@ void Dialog::DispatchPaint(const PaintContext& context) {
     paint_ = nullptr;
 }
 
+void Dialog::SetSeen(bool seen) {
+    if (seen == seen_) {
+        return;
+    }
+    seen_ = seen;
+    if (open_) {
+        Dispatch(Event::Seen, kNoId);
+    }
+}
+
 }  // namespace platform

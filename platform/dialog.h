@@ -109,6 +109,10 @@ class Dialog {
     void UserClose();  // close box, Alt+F4, or a request to quit
     void DispatchTimer(unsigned id);
     void DispatchPaint(const PaintContext& context);
+    // Whether anyone can see the window: hosts tell as it is minimised or
+    // wholly covered, and as it shows again (before it is drawn).
+    void SetSeen(bool seen);
+    bool Seen() const { return seen_; }
 
     // Which control the view should focus, and the text to select in it; a
     // front end asks after the dialog opens and after every action.
@@ -122,7 +126,7 @@ class Dialog {
     virtual void OnCancel();
 
     // The event table.
-    enum class Event { Click, SelectionChange, Timer, Paint, Destroy, Close };
+    enum class Event { Click, SelectionChange, Timer, Paint, Destroy, Close, Seen };
     template <class D>
     void OnEvent(Event event, int id, void (D::*handler)()) {
         table_.push_back(
@@ -158,6 +162,7 @@ class Dialog {
     std::map<int, platform::Control*> byId_;
     std::vector<std::function<void()>> detachers_;
     bool open_ = false;
+    bool seen_ = true;
     bool ended_ = false;
     int result_ = 0;
     int focusRequest_ = kNoId;

@@ -56,6 +56,33 @@ TEST_F(Clock, ClockBellsStrikeOnceAtTheQuartersHalfAndHour) {
     EXPECT_EQ(Bells().size(), expected.size());  // off: no more
 }
 
+TEST_F(Clock, UnseenTheTickServesOnlyTheBellsAndShownAgainTheReadoutsAreRightAtOnce) {
+    dir.WriteFile("quarter.wav", "RIFF");
+    dlg.m_strQuarterSound = "quarter.wav";
+    OpenAt(10, 7, 30);
+    host.Click(IDC_CLOCK_BELLS);
+    host.Click(IDC_MED_START);  // 30 minutes after a 5-second delay
+    host.Advance(1000);
+    const std::string clock = Text(IDC_CLOCK), remaining = Text(IDC_MED_REMAINING);
+    ASSERT_EQ(clock, "10:07:31 A.M.");
+
+    dlg.SetSeen(false);  // minimised, or wholly covered
+    EXPECT_EQ(host.TimerPeriod(dlg, TIMER_CLOCK_TICK), kUnseenClockTickMs);
+    host.AdvanceTo(10, 15, 0);
+    host.Advance(100);
+    EXPECT_EQ(Bells(),
+              (std::vector<Bell>{{"10:07:35.000", "(chime)"}, {"10:15:00.000", "quarter.wav"}}));
+    EXPECT_EQ(Text(IDC_CLOCK), clock);  // no readout is written while no one sees it
+    EXPECT_EQ(Text(IDC_MED_REMAINING), remaining);
+
+    dlg.SetSeen(true);
+    EXPECT_EQ(Text(IDC_CLOCK), "10:15:00 A.M.");
+    EXPECT_EQ(Text(IDC_MED_REMAINING), "22 mins. 35 secs.");  // 10:37:35 less 10:15:00
+    EXPECT_EQ(host.TimerPeriod(dlg, TIMER_CLOCK_TICK), kClockTickMs);
+    host.Advance(1000);
+    EXPECT_EQ(Text(IDC_CLOCK), "10:15:01 A.M.");
+}
+
 TEST_F(Clock, ClockBellNamedRandomSoundfileRingsTheChime) {
     // With files to pick from, a random pick would mostly ring a file.
     for (const char* name : {"a.wav", "b.wav", "c.wav", "d.wav", "e.wav", "f.wav"}) {

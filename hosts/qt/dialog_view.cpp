@@ -512,12 +512,19 @@ void DialogView::showEvent(QShowEvent* event) {
 
 void DialogView::SetExposed(bool exposed) {
     exposed_ = exposed;
-    ShowWaiting();
+    SeenChanged();
 }
 
 void DialogView::SetCovered(bool covered) {
     covered_ = covered;
+    SeenChanged();
+}
+
+void DialogView::SeenChanged() {
     ShowWaiting();
+    if (dialog_.IsOpen() && !dialog_.HasEnded()) {
+        dialog_.SetSeen(Seen());  // the program's own changes for it show at once
+    }
 }
 
 void DialogView::ShowWaiting() {

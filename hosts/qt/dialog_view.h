@@ -53,6 +53,7 @@ class DialogView : public QWidget {
     void Mirror(const platform::Control& control);
     void AfterUserAction();
     void ShowWaiting();
+    void SeenChanged();
 
     platform::Dialog& dialog_;
     std::vector<QWidget*> widgets_;

@@ -300,9 +300,12 @@ void DialogWindow::ShowWaiting() {
 INT_PTR DialogWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_SIZE:
-            // Restored: before it is drawn again.
-            if (wParam != SIZE_MINIMIZED && !waiting_.empty() && dialog_.IsOpen()) {
-                ShowWaiting();
+            // Minimised, or restored before it is drawn again.
+            if (dialog_.IsOpen() && !dialog_.HasEnded()) {
+                if (wParam != SIZE_MINIMIZED) {
+                    ShowWaiting();
+                }
+                dialog_.SetSeen(wParam != SIZE_MINIMIZED);
             }
             return FALSE;
         case WM_COMMAND:

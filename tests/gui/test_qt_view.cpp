@@ -38,6 +38,7 @@
 #include "hosts/qt/dialog_view.h"
 #include "hosts/qt/qt_host.h"
 #include "hosts/qt/readout_style.h"
+#include "platform/runtime.h"
 #include "res/resource.h"
 #include "res/templates.h"
 
@@ -307,10 +308,17 @@ TEST_F(QtFrontEnd, ASleepHoldsTheProgramsTimersButTheWindowKeepsBeingDrawn) {
     EXPECT_GE(paintsDuringSleep, 1);
 }
 
+std::string ClockText(const platform::LocalTime& t) {
+    return platform::Format("%d:%02d:%02d %s", t.hour % 12 == 0 ? 12 : t.hour % 12, t.minute,
+                            t.second, t.hour < 12 ? "A.M." : "P.M.");
+}
+
 TEST_F(QtFrontEnd, AWindowNoOneSeesDrawsNothingAndShowsTheRightTextAsItAppears) {
-    // Minimised (not exposed) or wholly covered: the ticking clock readout is
-    // neither laid out nor drawn; shown again, every control shows its
-    // model's text before anything else is drawn.
+    // Minimised (not exposed) or wholly covered: the program is told, and what
+    // it changes meanwhile (here the button's caption, as a meditation ending
+    // unseen changes it) is neither laid out nor drawn; shown again, every
+    // control shows its model's text, the clock the time, before anything
+    // else is drawn.
     struct PaintCounter : QObject {
         int paints = 0;
         bool eventFilter(QObject*, QEvent* event) override {
@@ -328,22 +336,22 @@ TEST_F(QtFrontEnd, AWindowNoOneSeesDrawsNothingAndShowsTheRightTextAsItAppears) 
                             {"minimised and covered", true, true}};
     for (const Round& round : rounds) {
         SCOPED_TRACE(round.hiddenBy);
+        bool seenWhileHidden = true;
         WithView(host, [&](qthost::DialogView& view) {
-            QWidget* clock = view.Widget(IDC_CLOCK);
-            platform::Control* model = view.Model().FindControl(IDC_CLOCK);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !model->Text().empty(); }, 5000));
-            clock->installEventFilter(&counter);
+            QWidget* button = view.Widget(IDC_MED_START);
+            platform::Control* clock = view.Model().FindControl(IDC_CLOCK);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !clock->Text().empty(); }, 5000));
+            button->installEventFilter(&counter);
             view.SetExposed(!round.minimised);
             view.SetCovered(round.covered);
+            seenWhileHidden = view.Model().Seen();
             QCoreApplication::processEvents();  // what was drawn before it was hidden
-            const QString shown = TextOf(clock);
-            const std::string before = model->Text();
             counter.paints = 0;
-            // A tick or two later the model tells a new second.
-            EXPECT_TRUE(QTest::qWaitFor([&] { return model->Text() != before; }, 5000));
-            QTest::qWait(50);
-            EXPECT_EQ(TextOf(clock).toStdString(), shown.toStdString());
+            view.Model().FindControl(IDC_MED_START)->SetText("Later");
+            QTest::qWait(1100);  // two ticks of a seen window's clock
+            EXPECT_EQ(TextOf(button).toStdString(), "Start");
             EXPECT_EQ(counter.paints, 0);
+            const platform::LocalTime shownAt = host.ToLocal(host.Time());
             view.SetExposed(true);
             view.SetCovered(false);
             for (const auto& control : view.Model().Controls()) {
@@ -355,11 +363,18 @@ TEST_F(QtFrontEnd, AWindowNoOneSeesDrawsNothingAndShowsTheRightTextAsItAppears) 
                         << "control " << control->Id();
                 }
             }
-            clock->removeEventFilter(&counter);
+            EXPECT_EQ(TextOf(button).toStdString(), "Later");
+            // The time of day, not the one before it was hidden.
+            const std::string shownClock = TextOf(view.Widget(IDC_CLOCK)).toStdString();
+            EXPECT_TRUE(shownClock == ClockText(shownAt) ||
+                        shownClock == ClockText(host.ToLocal(host.Time())))
+                << shownClock << " at " << ClockText(shownAt);
+            button->removeEventFilter(&counter);
             QTest::keyClick(view.Widget(IDC_MED_MINUTES), Qt::Key_Escape);
         });
         CTimerDlg dlg;
         dlg.DoModal();
+        EXPECT_FALSE(seenWhileHidden);  // the program was told
     }
 }
 
