@@ -3,6 +3,7 @@
 // elsewhere the bytes of the system's names, normally UTF-8.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,5 +26,8 @@ struct FileText {
     std::u16string units;
 };
 FileText ToFileText(std::string_view text);
+
+// The program's text in Windows-1252, when that can hold all of it.
+std::optional<std::string> Windows1252(std::string_view text);
 
 }  // namespace platform

@@ -146,6 +146,22 @@ FileText ToFileText(std::string_view text) {
     return result;
 }
 
+std::optional<std::string> Windows1252(std::string_view text) {
+    const std::optional<std::vector<std::uint32_t>> points = DecodeUtf8(text);
+    if (!points) {
+        return std::nullopt;
+    }
+    std::string out;
+    for (std::uint32_t c : *points) {
+        const std::optional<unsigned char> byte = ToCp1252(c);
+        if (!byte) {
+            return std::nullopt;
+        }
+        out += static_cast<char>(*byte);
+    }
+    return out;
+}
+
 std::string NarrowFromUtf16(std::u16string_view text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {

@@ -64,4 +64,8 @@ FileText ToFileText(std::string_view text) {
     return FileText{false, std::string(text), {}};
 }
 
+std::optional<std::string> Windows1252(std::string_view text) {
+    return std::string(text);
+}
+
 }  // namespace platform

@@ -16,6 +16,7 @@
 #include "hosts/qt/dialog_view.h"
 #include "platform/dialog.h"
 #include "platform/files.h"
+#include "platform/windows_order.h"
 #include "res/chime.h"
 
 namespace qthost {
@@ -310,7 +311,9 @@ void QtHost::KeepSystemAwake(bool on) {
 }
 
 int QtHost::CollateNoCase(std::string_view a, std::string_view b) {
-    return collation_.Compare(a, b);
+    // The Windows program's order, so a position in a list stored in the
+    // settings file means the same file on both systems.
+    return platform::CompareAsWindowsLists(a, b);
 }
 
 void QtHost::DrawIcon(platform::Dialog& dialog, int x, int y) {

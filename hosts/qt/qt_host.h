@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "hosts/audio/pulse_player.h"
-#include "hosts/qt/collation.h"
 #include "hosts/qt/keep_awake.h"
 #include "platform/host.h"
 #include "platform/timer_queue.h"
@@ -85,7 +84,6 @@ class QtHost : public QObject, public platform::Host {
     std::vector<Open> open_;
     std::vector<QMessageBox*> boxes_;
     // The desktop's alphabetical order, as its file manager sorts.
-    NoCaseCollation collation_{QLocale::system()};
     bool quitting_ = false;
     // Inside Sleep: the program is busy and must not be called.
     bool blocked_ = false;

@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QCollator>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -34,7 +33,6 @@
 #include "dialogs/about_dlg.h"
 #include "dialogs/add_alarm_dlg.h"
 #include "dialogs/options_dlg.h"
-#include "hosts/qt/collation.h"
 #include "hosts/qt/dialog_view.h"
 #include "hosts/qt/qt_host.h"
 #include "hosts/qt/readout_style.h"
@@ -769,59 +767,52 @@ TEST_F(QtFrontEnd, OnlyAClickOrAnArrowSelectsAnAlarmAndViewAndModelAgree) {
 
 // The sound lists sort as the desktop does, accents and case aside, and
 // whatever the process's locale (the tests run in C).
-TEST_F(QtFrontEnd, SoundListsSortInTheDesktopsAlphabeticalOrder) {
+TEST_F(QtFrontEnd, SoundListsSortAsTheWindowsProgramListsThem) {
+    // The meditation's sound list of the Windows program under Wine, in a
+    // folder of these files: word sort, case ignored, ties by their bytes.
+    const std::vector<std::string> windows = {"(soft) gong.wav",
+                                              "_intro.wav",
+                                              "10 gongs.wav",
+                                              "9 gongs.wav",
+                                              "a b.wav",
+                                              "ab.wav",
+                                              "\xc3\x85ngstr\xc3\xb6m.wav",
+                                              "Bell 3.wav",
+                                              "bell.wav",
+                                              "bell_1.wav",
+                                              "bell1.wav",
+                                              "bell-2.wav",
+                                              "Coop.wav",
+                                              "coop.wav",
+                                              "co-op.wav",
+                                              "\xc3\xa9t\xc3\xa9.wav",
+                                              "eveil.wav",
+                                              "\xc3\x89veil.wav",
+                                              "gong.2.wav",
+                                              "Internal Chime",
+                                              "its.wav",
+                                              "it's.wav",
+                                              "\xc3\xb1"
+                                              "and\xc3\xba.wav",
+                                              "oeuvre.wav",
+                                              "\xc5\x92uvre.wav",
+                                              "Random Soundfile",
+                                              "strasse.wav",
+                                              "stra\xc3\x9f"
+                                              "e.wav",
+                                              "Zen.wav",
+                                              "zen.wav"};
     const platform::ControlTemplate sorted{1,  ControlKind::ComboBox, "", 0, 0, 10,
                                            10, platform::kSorted,     0};
     platform::ComboBoxModel list(sorted);
-    for (const char* name :
-         {"zen.wav", "Random Soundfile", "\xc3\x89veil.wav", "Zen.wav", "bell.wav",
-          "Internal Chime", "ermitage.wav", "\xc3\xa9t\xc3\xa9.wav"}) {
-        list.Add(name);
+    // In reverse, and as a directory might list them: the order is the list's own.
+    for (auto name = windows.rbegin(); name != windows.rend(); ++name) {
+        list.Add(*name);
     }
-    EXPECT_EQ(list.Entries(),
-              (std::vector<std::string>{"bell.wav", "ermitage.wav", "\xc3\xa9t\xc3\xa9.wav",
-                                        "\xc3\x89veil.wav", "Internal Chime", "Random Soundfile",
-                                        "Zen.wav", "zen.wav"}));
-}
-
-// Plain names are compared without the locale's collator, which is loaded
-// only for the rest; the order must be the collator's all the same, also in
-// languages with letter pairs of their own.
-TEST_F(QtFrontEnd, PlainNamesSortAsTheCollatorWouldWithoutLoadingIt) {
-    const std::string letters = "aAchHijstvwyz09 -._";
-    std::vector<std::string> names;
-    for (char a : letters) {
-        names.emplace_back(1, a);
-        for (char b : letters) {
-            names.push_back(std::string{a, b});
-        }
-    }
-    // The languages compared directly, and some whose letter pairs rule it out.
-    for (const char* name : {"C", "en_US", "en_GB", "de_DE", "de_AT", "fr_FR", "fr_CA", "it_IT",
-                             "pt_PT", "pt_BR", "nl_NL", "cs_CZ", "da_DK", "lt_LT", "et_EE"}) {
-        const QLocale locale(QString::fromLatin1(name));
-        qthost::NoCaseCollation collation(locale);
-        QCollator reference(locale.language() == QLocale::C
-                                ? QLocale(QLocale::English, QLocale::UnitedStates)
-                                : locale);
-        reference.setCaseSensitivity(Qt::CaseInsensitive);
-        int wrong = 0;
-        for (const std::string& a : names) {
-            for (const std::string& b : names) {
-                const int want =
-                    reference.compare(QString::fromStdString(a), QString::fromStdString(b));
-                if (collation.Compare(a, b) != (want > 0) - (want < 0) && ++wrong <= 3) {
-                    ADD_FAILURE() << name << ": \"" << a << "\" against \"" << b << "\"";
-                }
-            }
-        }
-        EXPECT_EQ(wrong, 0) << name;
-    }
-    qthost::NoCaseCollation english(QLocale::c());
-    english.Compare("bell.wav", "Zen Garden-2.wav");
-    EXPECT_FALSE(english.CollatorLoaded());
-    english.Compare("bell.wav", "\xc3\xa9t\xc3\xa9.wav");
-    EXPECT_TRUE(english.CollatorLoaded());
+    EXPECT_EQ(list.Entries(), windows);
+    // A name Windows-1252 cannot hold comes after all of them.
+    list.Add("\xe7\xa6\x85.wav");
+    EXPECT_EQ(list.Entries().back(), "\xe7\xa6\x85.wav");
 }
 
 int LargestDifference(const QImage& a, const QImage& b) {

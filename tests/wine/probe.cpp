@@ -5,7 +5,10 @@
 //   probe click TITLE ID | select TITLE ID ENTRY | type TITLE ID TEXT | text TITLE ID | checked
 //   TITLE ID | entries TITLE ID | rect TITLE ID (on the screen: x y width height) |
 //   pictures TITLE (each picture's rect on the screen) | minimize TITLE | iconic TITLE (1 when
-//   minimised) | count TITLE (visible windows so titled) | acp (the system's ANSI code page)
+//   minimised) | count TITLE (visible windows so titled) | acp (the system's ANSI code page) |
+//   sortkeys (the case-blind sort key of each Windows-1252 character, as the sound lists
+//   compare them) | sortkey NAME... (each name's) | sorted NAME... (the names in the sound
+//   lists' order)
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -32,6 +35,15 @@ std::string Utf8(const std::wstring& text) {
         ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<std::size_t>(size), '\0');
     ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), size, nullptr, nullptr);
+    out.resize(static_cast<std::size_t>(size > 0 ? size - 1 : 0));
+    return out;
+}
+
+// In the ANSI code page, as the program's own texts are.
+std::string Ansi(const std::wstring& text) {
+    const int size = ::WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(size), '\0');
+    ::WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, out.data(), size, nullptr, nullptr);
     out.resize(static_cast<std::size_t>(size > 0 ? size - 1 : 0));
     return out;
 }
@@ -114,6 +126,64 @@ int main() {
     char** argv = pointers.data();
     if (argc == 2 && std::string(argv[1]) == "acp") {
         std::printf("%u\n", ::GetACP());
+        return 0;
+    }
+    if (argc == 2 && std::string(argv[1]) == "sortkeys") {
+        for (int byte = 1; byte < 256; ++byte) {
+            const char narrow = static_cast<char>(byte);
+            wchar_t c = 0;
+            ::MultiByteToWideChar(1252, 0, &narrow, 1, &c, 1);
+            BYTE key[64] = {};
+            const int size = ::LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE,
+                                            &c, 1, reinterpret_cast<LPWSTR>(key), sizeof key);
+            std::printf("%02x %04x", byte, static_cast<unsigned>(c));
+            for (int i = 0; i < size; ++i) {
+                std::printf(" %02x", key[i]);
+            }
+            std::printf("\n");
+        }
+        return 0;
+    }
+    if (argc >= 2 && std::string(argv[1]) == "sortkey") {
+        for (int i = 2; i < argc; ++i) {
+            BYTE key[1024] = {};
+            const int size =
+                ::LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, wide[i],
+                               static_cast<int>(wcslen(wide[i])), reinterpret_cast<LPWSTR>(key),
+                               sizeof key);
+            std::printf("%s:", argv[i]);
+            for (int k = 0; k < size; ++k) {
+                std::printf(" %02x", key[k]);
+            }
+            std::printf("\n");
+        }
+        return 0;
+    }
+    if (argc >= 2 && std::string(argv[1]) == "sorted") {
+        std::vector<std::wstring> names;
+        for (int i = 2; i < argc; ++i) {
+            names.push_back(wide[i]);
+        }
+        // As the program's sorted lists insert: the system's order, ties in the
+        // order of their bytes.
+        std::vector<std::wstring> list;
+        for (const std::wstring& name : names) {
+            auto at = list.begin();
+            while (at != list.end()) {
+                const int order =
+                    ::CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, name.c_str(),
+                                     static_cast<int>(name.size()), at->c_str(),
+                                     static_cast<int>(at->size())) - CSTR_EQUAL;
+                if (order < 0 || (order == 0 && Ansi(name) < Ansi(*at))) {
+                    break;
+                }
+                ++at;
+            }
+            list.insert(at, name);
+        }
+        for (const std::wstring& name : list) {
+            std::printf("%s\n", Utf8(name).c_str());
+        }
         return 0;
     }
     if (argc < 3) {
