@@ -149,13 +149,15 @@ bool ReplaceFileContents(std::string_view name, const std::string& bytes) {
     if (target.empty()) {
         return false;
     }
+    // A settings file kept elsewhere through a link stays a link, and is
+    // written where the link leads, made there when it is not there yet.
     std::error_code error;
-    // A settings file kept elsewhere through a link stays a link.
-    if (fs::is_symlink(target, error)) {
-        const fs::path real = fs::canonical(target, error);
-        if (!error) {
-            target = real;
+    for (int hops = 0; hops < 40 && fs::is_symlink(target, error); ++hops) {
+        const fs::path next = fs::read_symlink(target, error);
+        if (error) {
+            break;
         }
+        target = next.is_absolute() ? next : target.parent_path() / next;
     }
     // The file as it is must be one we may write: a read-only file is not
     // replaced. Non-blocking, for a FIFO of that name.

@@ -498,15 +498,39 @@ TEST_F(Settings, ASaveThatFailsPartWayLeavesThePreviousFile) {
     }
 }
 
-TEST_F(Settings, ASettingsFileReachedThroughALinkStaysALink) {
-    std::filesystem::create_directory(dir.Path() / "elsewhere");
-    dir.WriteFile("elsewhere/real.2sx", DefaultFile());
-    std::filesystem::create_symlink("elsewhere/real.2sx", dir.Path() / kSettingsFileName);
-    OpenAt(10, 7, 30);
-    host.Click(IDC_CLOCK_BELLS);
-    host.PressEscape();
-    EXPECT_TRUE(std::filesystem::is_symlink(dir.Path() / kSettingsFileName));
-    EXPECT_EQ(SavedFile()[38], 1);  // the clock bells, saved through the link
+TEST_F(Settings, ASettingsFileReachedThroughALinkStaysALinkAndItsTargetIsWritten) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        bool targetExists;
+        bool chain;  // through a second link
+    };
+    for (const Case& c :
+         {Case{"a link to a file", true, false}, Case{"a link to a link to a file", true, true},
+          Case{"a dangling link: its target is made", false, false},
+          Case{"a chain ending nowhere", false, true}}) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir.Path() / "elsewhere");
+        fs::remove(dir.Path() / kSettingsFileName);
+        fs::create_directory(dir.Path() / "elsewhere");
+        if (c.targetExists) {
+            dir.WriteFile("elsewhere/real.2sx", DefaultFile());
+        }
+        if (c.chain) {
+            fs::create_symlink("real.2sx", dir.Path() / "elsewhere" / "middle.2sx");
+        }
+        fs::create_symlink(c.chain ? "elsewhere/middle.2sx" : "elsewhere/real.2sx",
+                           dir.Path() / kSettingsFileName);
+        g_bClockBellPlayed = 0;
+        CTimerDlg window;
+        host.SetLocalTime(2026, 12, 11, 10, 7, 30);
+        host.Open(window);
+        host.Click(IDC_CLOCK_BELLS);
+        host.PressEscape();
+        EXPECT_TRUE(fs::is_symlink(dir.Path() / kSettingsFileName));
+        ASSERT_TRUE(fs::is_regular_file(dir.Path() / "elsewhere" / "real.2sx"));
+        EXPECT_EQ(SavedFile()[38], 1);  // the clock bells, saved through the link
+    }
 }
 
 TEST_F(Settings, AReadOnlyFileIsNotReplaced) {
