@@ -47,6 +47,53 @@ bool HeldElsewhere(const fs::path& path) {
     return false;
 }
 
+// The file a name leads to through any links. A name with no file yet gets
+// an empty one, made where a link leads (`made`); it is filled afterwards.
+fs::path FinalPath(const fs::path& path, bool& made) {
+    made = false;
+    constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE file = ::CreateFileW(path.c_str(), 0, kShare, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_NOT_FOUND) {
+        file = ::CreateFileW(path.c_str(), GENERIC_WRITE, kShare, nullptr, OPEN_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        made = file != INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_ALREADY_EXISTS;
+    }
+    if (file == INVALID_HANDLE_VALUE) {
+        return path;
+    }
+    std::wstring final(32768, L'\0');
+    const DWORD size =
+        ::GetFinalPathNameByHandleW(file, final.data(), static_cast<DWORD>(final.size()), 0);
+    ::CloseHandle(file);
+    if (size == 0 || size >= final.size()) {
+        return path;
+    }
+    final.resize(size);
+    return fs::path(final);
+}
+
+// A file in a folder we may not write: rewritten where it stands. Room is
+// taken first, so a full disk leaves it as it was, and it is never left
+// shorter than what was written.
+bool RewriteInPlace(const fs::path& path, const std::string& bytes) {
+    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    LARGE_INTEGER oldSize{}, newSize{}, start{};
+    newSize.QuadPart = static_cast<LONGLONG>(bytes.size());
+    bool ok = ::GetFileSizeEx(file, &oldSize) != 0;
+    if (ok && newSize.QuadPart > oldSize.QuadPart) {
+        ok = ::SetFilePointerEx(file, newSize, nullptr, FILE_BEGIN) && ::SetEndOfFile(file);
+    }
+    ok = ok && ::SetFilePointerEx(file, start, nullptr, FILE_BEGIN) && WriteAll(file, bytes) &&
+         ::SetEndOfFile(file) && ::FlushFileBuffers(file);
+    ::CloseHandle(file);
+    return ok;
+}
+
 }  // namespace
 
 fs::path ResolvePath(std::string_view name) {
@@ -100,10 +147,14 @@ LockedFile::~LockedFile() {
 }
 
 bool ReplaceFileContents(std::string_view name, const std::string& bytes) {
-    const fs::path target = ResolvePath(name);
-    if (target.empty() || HeldElsewhere(target)) {
+    const fs::path named = ResolvePath(name);
+    if (named.empty() || HeldElsewhere(named)) {
         return false;
     }
+    // Where the name leads, through any links: a settings file kept elsewhere
+    // through a link stays a link, and a link to nothing yet gets its file.
+    bool made = false;
+    const fs::path target = FinalPath(named, made);
     std::random_device random;
     std::wstring tempName = L".";
     tempName += target.filename().wstring();
@@ -114,7 +165,13 @@ bool ReplaceFileContents(std::string_view name, const std::string& bytes) {
     const HANDLE file = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        return false;
+        // No new file beside it: rewrite the old one where it stands.
+        const bool rewritten =
+            ::GetLastError() == ERROR_ACCESS_DENIED && RewriteInPlace(target, bytes);
+        if (!rewritten && made) {
+            ::DeleteFileW(target.c_str());
+        }
+        return rewritten;
     }
     const bool written = WriteAll(file, bytes) && ::FlushFileBuffers(file);
     const bool closed = ::CloseHandle(file) != 0;
@@ -123,6 +180,9 @@ bool ReplaceFileContents(std::string_view name, const std::string& bytes) {
         !::MoveFileExW(temp.c_str(), target.c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         ::DeleteFileW(temp.c_str());
+        if (made) {
+            ::DeleteFileW(target.c_str());
+        }
         return false;
     }
     return true;
