@@ -4,6 +4,10 @@
   controls [PID]     the meditation's Start/Stop button and its readout, as
                      shell assignments: name, text and place on the screen,
                      read through the accessibility bus (of program PID)
+  lists PID          the entry each drop-down list of program PID shows, a
+                     line each, in the window's order
+  press PID NAME     presses the push button of program PID so named, in any
+                     of its windows
   cover              covers the whole screen with a window until ended, as a
                      screen locker does (override-redirect, above all)
   ping WINDOW        sends the window manager's _NET_WM_PING and prints the
@@ -63,6 +67,55 @@ def controls(pid=None):
     print(f"button_text='{button}' readout_text='{readout}'")
 
 
+def lists(pid):
+    import pyatspi
+    for _ in range(100):
+        for app in pyatspi.Registry.getDesktop(0):
+            if app is None or app.get_process_id() != pid:
+                continue
+            found = []
+            def walk(node):
+                for child in node:
+                    if child is None:
+                        continue
+                    if child.getRole() == pyatspi.ROLE_COMBO_BOX:
+                        # Qt names a drop-down list by its entry, and one with
+                        # none by its label, which ends in a colon as no entry does.
+                        found.append("" if child.name.endswith(":") else child.name)
+                    walk(child)
+            walk(app)
+            if found:
+                print("\n".join(found))
+                return
+        time.sleep(0.1)
+    raise SystemExit("no drop-down lists of program %d on the accessibility bus" % pid)
+
+
+def press(pid, name):
+    import pyatspi
+    for _ in range(100):
+        for app in pyatspi.Registry.getDesktop(0):
+            if app is None or app.get_process_id() != pid:
+                continue
+            def find(node):
+                for child in node:
+                    if child is None:
+                        continue
+                    if child.getRole() == pyatspi.ROLE_PUSH_BUTTON and \
+                            (child.name == name or child.name.endswith(" " + name)):
+                        return child
+                    inner = find(child)
+                    if inner is not None:
+                        return inner
+                return None
+            button = find(app)
+            if button is not None:
+                button.queryAction().doAction(0)
+                return
+        time.sleep(0.1)
+    raise SystemExit("no button \"%s\" in program %d" % (name, pid))
+
+
 def cover():
     import signal
     from Xlib import X, display
@@ -112,6 +165,10 @@ if __name__ == "__main__":
     command = sys.argv[1] if len(sys.argv) > 1 else ""
     if command == "controls":
         controls(int(sys.argv[2]) if len(sys.argv) > 2 else None)
+    elif command == "lists":
+        lists(int(sys.argv[2]))
+    elif command == "press":
+        press(int(sys.argv[2]), sys.argv[3])
     elif command == "cover":
         cover()
     elif command == "ping":

@@ -2,7 +2,8 @@
 // a user's tools would see them: waits for a window, lists its controls, and
 // reports clicks and list choices to it as its controls would.
 //   probe wait TITLE SECONDS | gone TITLE SECONDS | list TITLE
-//   probe click TITLE ID | select TITLE ID ENTRY | type TITLE ID TEXT | text TITLE ID | checked
+//   probe click TITLE ID | select TITLE ID ENTRY | type TITLE ID TEXT | text TITLE ID | texts
+//   TITLE ID... | checked
 //   TITLE ID | entries TITLE ID | rect TITLE ID (on the screen: x y width height) |
 //   pictures TITLE (each picture's rect on the screen) | minimize TITLE | iconic TITLE (1 when
 //   minimised) | count TITLE (visible windows so titled) | acp (the system's ANSI code page) |
@@ -41,7 +42,8 @@ std::string Utf8(const std::wstring& text) {
 
 // In the ANSI code page, as the program's own texts are.
 std::string Ansi(const std::wstring& text) {
-    const int size = ::WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    const int size =
+        ::WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<std::size_t>(size), '\0');
     ::WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, out.data(), size, nullptr, nullptr);
     out.resize(static_cast<std::size_t>(size > 0 ? size - 1 : 0));
@@ -147,10 +149,9 @@ int main() {
     if (argc >= 2 && std::string(argv[1]) == "sortkey") {
         for (int i = 2; i < argc; ++i) {
             BYTE key[1024] = {};
-            const int size =
-                ::LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, wide[i],
-                               static_cast<int>(wcslen(wide[i])), reinterpret_cast<LPWSTR>(key),
-                               sizeof key);
+            const int size = ::LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE,
+                                            wide[i], static_cast<int>(wcslen(wide[i])),
+                                            reinterpret_cast<LPWSTR>(key), sizeof key);
             std::printf("%s:", argv[i]);
             for (int k = 0; k < size; ++k) {
                 std::printf(" %02x", key[k]);
@@ -170,10 +171,10 @@ int main() {
         for (const std::wstring& name : names) {
             auto at = list.begin();
             while (at != list.end()) {
-                const int order =
-                    ::CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, name.c_str(),
-                                     static_cast<int>(name.size()), at->c_str(),
-                                     static_cast<int>(at->size())) - CSTR_EQUAL;
+                const int order = ::CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE,
+                                                   name.c_str(), static_cast<int>(name.size()),
+                                                   at->c_str(), static_cast<int>(at->size())) -
+                                  CSTR_EQUAL;
                 if (order < 0 || (order == 0 && Ansi(name) < Ansi(*at))) {
                     break;
                 }
@@ -225,6 +226,14 @@ int main() {
     }
     if (command == "pictures") {
         return Pictures(dialog);
+    }
+    if (command == "texts") {
+        // Several controls' texts, a line each.
+        for (int i = 3; i < argc; ++i) {
+            const HWND each = ::GetDlgItem(dialog, std::atoi(argv[i]));
+            std::printf("%s\n", each != nullptr ? Text(each).c_str() : "");
+        }
+        return 0;
     }
     const int id = argc > 3 ? std::atoi(argv[3]) : 0;
     const HWND control = ::GetDlgItem(dialog, id);
