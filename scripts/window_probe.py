@@ -6,8 +6,9 @@
                      read through the accessibility bus (of program PID)
   lists PID          the entry each drop-down list of program PID shows, a
                      line each, in the window's order
-  press PID NAME     presses the push button of program PID so named, in any
-                     of its windows
+  press PID NAME [WINDOW]
+                     presses the push button of program PID so named, in any
+                     of its windows or in the one of that title
   cover              covers the whole screen with a window until ended, as a
                      screen locker does (override-redirect, above all)
   ping WINDOW        sends the window manager's _NET_WM_PING and prints the
@@ -91,27 +92,38 @@ def lists(pid):
     raise SystemExit("no drop-down lists of program %d on the accessibility bus" % pid)
 
 
-def press(pid, name):
+def find_in(pid, window, test):
+    """The first node of program pid (in the window of that title) that passes test."""
+    import pyatspi
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is None or app.get_process_id() != pid:
+            continue
+        def find(node):
+            for child in node:
+                if child is None:
+                    continue
+                if test(child):
+                    return child
+                inner = find(child)
+                if inner is not None:
+                    return inner
+            return None
+        for frame in app:
+            if frame is not None and (window is None or frame.name == window):
+                found = find(frame)
+                if found is not None:
+                    return found
+    return None
+
+
+def press(pid, name, window=None):
     import pyatspi
     for _ in range(100):
-        for app in pyatspi.Registry.getDesktop(0):
-            if app is None or app.get_process_id() != pid:
-                continue
-            def find(node):
-                for child in node:
-                    if child is None:
-                        continue
-                    if child.getRole() == pyatspi.ROLE_PUSH_BUTTON and \
-                            (child.name == name or child.name.endswith(" " + name)):
-                        return child
-                    inner = find(child)
-                    if inner is not None:
-                        return inner
-                return None
-            button = find(app)
-            if button is not None:
-                button.queryAction().doAction(0)
-                return
+        button = find_in(pid, window, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and (
+            n.name == name or n.name.endswith(" " + name)))
+        if button is not None:
+            button.queryAction().doAction(0)
+            return
         time.sleep(0.1)
     raise SystemExit("no button \"%s\" in program %d" % (name, pid))
 
@@ -168,7 +180,7 @@ if __name__ == "__main__":
     elif command == "lists":
         lists(int(sys.argv[2]))
     elif command == "press":
-        press(int(sys.argv[2]), sys.argv[3])
+        press(int(sys.argv[2]), sys.argv[3], sys.argv[4] if len(sys.argv) > 4 else None)
     elif command == "cover":
         cover()
     elif command == "ping":
