@@ -275,16 +275,19 @@ TEST_F(QtFrontEnd, ATimerDueDuringASleepFiresOnceLate) {
         << "counted over " << countedUntil - sleptUntil << " ms";
 }
 
+// Counts the paints of the widgets it is installed on.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
 TEST_F(QtFrontEnd, ASleepHoldsTheProgramsTimersButTheWindowKeepsBeingDrawn) {
     // The end bell's wait: what the program set just before shows at once,
     // and is drawn again when uncovered, while its timers wait for afterwards.
-    struct PaintCounter : QObject {
-        int paints = 0;
-        bool eventFilter(QObject*, QEvent* event) override {
-            paints += event->type() == QEvent::Paint;
-            return false;
-        }
-    } counter;
+    PaintCounter counter;
     Probe main;
     int ticksDuringSleep = -1;
     int paintsDuringSleep = -1;
@@ -317,13 +320,7 @@ TEST_F(QtFrontEnd, AWindowNoOneSeesDrawsNothingAndShowsTheRightTextAsItAppears) 
     // unseen changes it) is neither laid out nor drawn; shown again, every
     // control shows its model's text, the clock the time, before anything
     // else is drawn.
-    struct PaintCounter : QObject {
-        int paints = 0;
-        bool eventFilter(QObject*, QEvent* event) override {
-            paints += event->type() == QEvent::Paint;
-            return false;
-        }
-    } counter;
+    PaintCounter counter;
     struct Round {
         const char* hiddenBy;
         bool minimised;

@@ -31,23 +31,22 @@ std::wstring Wide(const char* text) {
     return out;
 }
 
-std::string Utf8(const std::wstring& text) {
+std::string Narrow(const std::wstring& text, UINT codePage) {
     const int size =
-        ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+        ::WideCharToMultiByte(codePage, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<std::size_t>(size), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), size, nullptr, nullptr);
+    ::WideCharToMultiByte(codePage, 0, text.c_str(), -1, out.data(), size, nullptr, nullptr);
     out.resize(static_cast<std::size_t>(size > 0 ? size - 1 : 0));
     return out;
 }
 
+std::string Utf8(const std::wstring& text) {
+    return Narrow(text, CP_UTF8);
+}
+
 // In the ANSI code page, as the program's own texts are.
 std::string Ansi(const std::wstring& text) {
-    const int size =
-        ::WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(size), '\0');
-    ::WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, out.data(), size, nullptr, nullptr);
-    out.resize(static_cast<std::size_t>(size > 0 ? size - 1 : 0));
-    return out;
+    return Narrow(text, CP_ACP);
 }
 
 // Asks the window itself: another process's control keeps its text there.
