@@ -1,10 +1,13 @@
-// The desktop program: no command line, one main window.
+// The desktop program: one main window. Its only options answer what
+// packagers and shells ask of every program; other arguments are ignored.
 #include <sys/socket.h>
 #include <unistd.h>
 #include <QApplication>
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 
 #include "app/timer_app.h"
 #include "hosts/qt/folder_claim.h"
@@ -21,9 +24,52 @@ void OnTerminate(int) {
     [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
 }
 
+constexpr const char* kUsage =
+    "Usage: selvantora [--help | --version]\n"
+    "A meditation timer with bells, in one window.\n"
+    "\n"
+    "Selvantora works in the current directory: it keeps its settings in the\n"
+    "file selvantora.2sx there, offers every *.wav file there as a bell, and\n"
+    "opens the help page selvantorahelp.html from there. Started from the\n"
+    "desktop's menu, it runs in ~/.local/share/selvantora.\n"
+    "\n"
+    "  --help     show this text and exit\n"
+    "  --version  show the version and licence and exit\n"
+    "\n"
+    "Any other argument is ignored.\n";
+
+constexpr const char* kVersion =
+    "selvantora " SELVANTORA_VERSION
+    "\n"
+    "Copyright (C) 2026 The Selvantora developers\n"
+    "License GPL-3.0-or-later <https://gnu.org/licenses/gpl.html>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
+
+// The text --help or --version asks for, or null to start the window.
+const char* AnswerFor(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            return kUsage;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            return kVersion;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Answered before anything else: no window, no file, no display needed.
+    if (const char* answer = AnswerFor(argc, argv)) {
+        const bool written = std::fputs(answer, stdout) >= 0 && std::fflush(stdout) == 0;
+        if (!written) {
+            std::perror("selvantora: writing to standard output");
+        }
+        return written ? 0 : 1;
+    }
     // A second start in a folder where the program runs shows that one and
     // ends, having read and written nothing.
     const qthost::FolderClaim claim = qthost::ClaimCurrentFolder();
