@@ -24,7 +24,7 @@ TEST(Art, ThePicturesArePicturesNotPatterns) {
 }
 
 TEST(Art, TheIconIsRoundOnATransparentGround) {
-    for (int size : {16, 32}) {
+    for (int size : {16, 32, 48, 256}) {
         const res::Image icon = res::RenderIcon(size);
         EXPECT_EQ(icon.argb[0] >> 24, 0u) << size;  // the corner is transparent
         EXPECT_EQ(icon.argb[static_cast<std::size_t>(size / 2) * size + size / 2] >> 24, 0xFFu);
@@ -54,9 +54,23 @@ TEST(Art, TheBuildWritesBitmapsAndAnIcon) {
     const std::string icon = Slurp(SELVANTORA_ART_DIR "/selvantora.ico");
     ASSERT_GE(icon.size(), 38u);
     EXPECT_EQ(icon.substr(0, 4), std::string("\0\0\1\0", 4));
-    EXPECT_EQ(icon[4], 2);    // two images
-    EXPECT_EQ(icon[6], 32);   // 32 x 32
-    EXPECT_EQ(icon[22], 16);  // 16 x 16
+    ASSERT_EQ(icon[4], 4);  // four images; the window uses the first two
+    const int sizes[] = {32, 16, 48, 256};
+    std::size_t end = 6 + 16 * 4;
+    for (int i = 0; i < 4; ++i) {
+        const std::size_t entry = 6 + 16 * static_cast<std::size_t>(i);
+        EXPECT_EQ(static_cast<unsigned char>(icon[entry]), sizes[i] & 0xFF) << i;
+        EXPECT_EQ(static_cast<unsigned char>(icon[entry + 1]), sizes[i] & 0xFF) << i;
+        // Each image's own header says its size; the entries follow each other.
+        const std::uint32_t bytes = U32(icon, entry + 8);
+        const std::uint32_t at = U32(icon, entry + 12);
+        EXPECT_EQ(at, end) << i;
+        ASSERT_LE(at + 12, icon.size());
+        EXPECT_EQ(U32(icon, at + 4), static_cast<std::uint32_t>(sizes[i])) << i;
+        EXPECT_EQ(U32(icon, at + 8), 2u * static_cast<std::uint32_t>(sizes[i])) << i;
+        end = at + bytes;
+    }
+    EXPECT_EQ(end, icon.size());
 }
 
 }  // namespace

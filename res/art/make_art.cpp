@@ -1,6 +1,7 @@
 // Writes the pictures and the icon as the files a Windows build embeds:
 //   make_art OUT_DIR  ->  picture.bmp (211 x 307), options.bmp (fits 77 x 71
-//   dialog units at the 8-point font: 116 x 115), selvantora.ico (32 and 16).
+//   dialog units at the 8-point font: 116 x 115), selvantora.ico (32 and 16
+//   for the window, 48 and 256 for Explorer's larger views).
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -93,8 +94,9 @@ Bytes Ico(const std::vector<res::Image>& images) {
     Put(b, static_cast<std::uint32_t>(images.size()), 2);
     std::uint32_t offset = 6 + 16 * static_cast<std::uint32_t>(images.size());
     for (std::size_t i = 0; i < images.size(); ++i) {
-        b.push_back(static_cast<std::uint8_t>(images[i].width));
-        b.push_back(static_cast<std::uint8_t>(images[i].height));
+        // 256 does not fit the byte and is written as 0.
+        b.push_back(static_cast<std::uint8_t>(images[i].width & 0xFF));
+        b.push_back(static_cast<std::uint8_t>(images[i].height & 0xFF));
         b.push_back(0);
         b.push_back(0);
         Put(b, 1, 2);
@@ -124,8 +126,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string dir = argv[1];
-    const bool ok = Write(dir + "/picture.bmp", Bmp(res::RenderPicture(211, 307))) &&
-                    Write(dir + "/options.bmp", Bmp(res::RenderOptionsPicture(116, 115))) &&
-                    Write(dir + "/selvantora.ico", Ico({res::RenderIcon(32), res::RenderIcon(16)}));
+    const bool ok =
+        Write(dir + "/picture.bmp", Bmp(res::RenderPicture(211, 307))) &&
+        Write(dir + "/options.bmp", Bmp(res::RenderOptionsPicture(116, 115))) &&
+        Write(dir + "/selvantora.ico", Ico({res::RenderIcon(32), res::RenderIcon(16),
+                                            res::RenderIcon(48), res::RenderIcon(256)}));
     return ok ? 0 : 1;
 }

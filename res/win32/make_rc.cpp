@@ -12,6 +12,11 @@
 
 namespace {
 
+// As the licence has it; Explorer shows it in the file's details.
+constexpr const char* kCopyright =
+    "Copyright \u00A9 2026 The Selvantora developers. Free software under the GNU "
+    "General Public License, version 3 or later (GPL-3.0-or-later).";
+
 using platform::ControlKind;
 using platform::ControlTemplate;
 using platform::DialogTemplate;
@@ -210,6 +215,7 @@ void WriteVersion(std::ostream& out, const std::string& version) {
         << "            VALUE \"FileDescription\", \"Selvantora Meditation Timer\"\n"
         << "            VALUE \"FileVersion\", " << Quoted(version) << "\n"
         << "            VALUE \"InternalName\", \"selvantora\"\n"
+        << "            VALUE \"LegalCopyright\", \"" << kCopyright << "\"\n"
         << "            VALUE \"OriginalFilename\", \"selvantora.exe\"\n"
         << "            VALUE \"ProductName\", \"Selvantora\"\n"
         << "            VALUE \"ProductVersion\", " << Quoted(version) << "\n"

@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """Checks the Windows program's file: a 32-bit GUI executable for Intel 80386
 that imports only the system's own libraries, and whose resources hold the
-four dialogs, the icon (32 and 16 pixels), both pictures, the chime as WAVE
-132 in English (United States), a version and a manifest.
+four dialogs, the icon (32 and 16 pixels for the window, 48 and 256 for
+Explorer), both pictures, the chime as WAVE 132 in English (United States), a
+version with the licence's copyright line and a manifest; and no build time
+in its header, so one commit builds the same file every time.
 
     check_exe.py selvantora.exe chime.wav
 """
+import re
 import struct
 import sys
 
@@ -21,7 +24,8 @@ class Pe:
         pe = struct.unpack_from("<I", data, 0x3C)[0]
         if data[pe:pe + 4] != b"PE\0\0":
             raise SystemExit("not a PE file")
-        self.machine, sections, _, _, _, optional_size, _ = struct.unpack_from("<HHIIIHH", data, pe + 4)
+        self.machine, sections, self.timestamp, _, _, optional_size, _ = struct.unpack_from(
+            "<HHIIIHH", data, pe + 4)
         optional = pe + 24
         self.magic = struct.unpack_from("<H", data, optional)[0]
         self.subsystem = struct.unpack_from("<H", data, optional + 68)[0]
@@ -104,8 +108,13 @@ def main():
     expect(bool(group), "no icon group 128")
     for data in group.values():
         count = struct.unpack_from("<H", data, 4)[0]
-        sizes = sorted(data[6 + 14 * i] or 256 for i in range(count))
-        expect(sizes == [16, 32], "icon 128 holds sizes %s, not 16 and 32" % sizes)
+        entries = [struct.unpack_from("<BBBBHHIH", data, 6 + 14 * i) for i in range(count)]
+        sizes = sorted(e[0] or 256 for e in entries)
+        expect(sizes == [16, 32, 48, 256], "icon 128 holds sizes %s, not 16, 32, 48 and 256" % sizes)
+        for e in entries:
+            image = b"".join(res.get((RT_ICON, e[7]), {}).values())
+            width = struct.unpack_from("<I", image, 4)[0] if len(image) >= 8 else 0
+            expect(width == (e[0] or 256), "icon image %d is %d wide, not %d" % (e[7], width, e[0] or 256))
     for bitmap in (133, 134):
         expect((RT_BITMAP, bitmap) in res, "no bitmap %d" % bitmap)
     wave = res.get(("WAVE", 132), {})
@@ -114,6 +123,12 @@ def main():
     for data in wave.values():
         expect(data == expected, "WAVE 132 is %d bytes, not the %d-byte chime" % (len(data), len(expected)))
     expect((RT_VERSION, 1) in res, "no version resource")
+    version = b"".join(res.get((RT_VERSION, 1), {}).values()).decode("utf-16-le", "replace")
+    found = re.search("LegalCopyright\0+([^\0]+)", version)
+    copyright = found.group(1) if found else ""
+    expect("\u00a9 2026 The Selvantora developers" in copyright and "GPL-3.0-or-later" in copyright,
+           "the version's LegalCopyright is \"%s\"" % copyright)
+    expect(pe.timestamp == 0, "the header holds a build time (%#x)" % pe.timestamp)
     expect((RT_MANIFEST, 1) in res, "no manifest")
     manifest = b"".join(res.get((RT_MANIFEST, 1), {}).values())
     expect(b"Microsoft.Windows.Common-Controls" in manifest, "manifest asks for no common controls")
@@ -123,8 +138,8 @@ def main():
         print("\n".join(problems))
         return 1
     print("%s: PE32 for Intel 80386, system libraries only; dialogs 100 129 135 137, "
-          "icon 128 (32, 16), bitmaps 133 134, WAVE 132 (%d bytes, en-US), version, manifest"
-          % (exe, len(expected)))
+          "icon 128 (16, 32, 48, 256), bitmaps 133 134, WAVE 132 (%d bytes, en-US), manifest, "
+          "version (%s), no build time" % (exe, len(expected), copyright))
     return 0
 
 
