@@ -50,7 +50,11 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright © 2026 ${PUBLISHER}. Fre
 !define MUI_FINISHPAGE_RUN_TEXT "Start ${APP}"
 !define MUI_FINISHPAGE_RUN_FUNCTION StartProgram
 
+!define MUI_WELCOMEPAGE_TEXT "Setup installs ${APP} ${VERSION} for you alone; it needs no administrator rights.$\r$\n$\r$\nYour settings, your own *.wav bells and the help page live in Documents\${APP}. Upgrading or uninstalling ${APP} leaves them there.$\r$\n$\r$\nClick Next to continue."
 !insertmacro MUI_PAGE_WELCOME
+; The GPL asks no one to accept it to use the program: the page informs.
+!define MUI_LICENSEPAGE_TEXT_BOTTOM "Selvantora is free software: you may use, share and change it under these terms."
+!define MUI_LICENSEPAGE_BUTTON "$(^NextBtn)"
 !insertmacro MUI_PAGE_LICENSE "${STAGE}/LICENSE.txt"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
