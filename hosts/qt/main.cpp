@@ -1,5 +1,6 @@
 // The desktop program: one main window. Its only options answer what
-// packagers and shells ask of every program; other arguments are ignored.
+// packagers and shells ask of every program; Qt reads its own, and any other
+// argument is ignored.
 #include <sys/socket.h>
 #include <unistd.h>
 #include <QApplication>
@@ -36,7 +37,8 @@ constexpr const char* kUsage =
     "  --help     show this text and exit\n"
     "  --version  show the version and licence and exit\n"
     "\n"
-    "Any other argument is ignored.\n";
+    "Qt's own options (such as -platform) are Qt's; any other argument is\n"
+    "ignored.\n";
 
 constexpr const char* kVersion =
     "selvantora " SELVANTORA_VERSION

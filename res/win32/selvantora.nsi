@@ -22,6 +22,7 @@ ManifestDPIAware true
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${APP}"
 !define MAIN_WINDOW "Selvantora Meditation Timer"
 !define FOLDER_ENTRY "${APP} Bells Folder"
+!define SYNCHRONIZE 0x00100000
 
 Name "${APP}"
 OutFile "${OUTFILE}"
@@ -64,8 +65,9 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright © 2026 ${PUBLISHER}. Fre
 !insertmacro MUI_LANGUAGE "English"
 
 ; A running program holds its file, and keeps its settings until it closes:
-; it is asked to close as its close box would, which saves them. Silently
-; that is done without asking.
+; it is asked to close as its close box would, which saves them, and waited
+; for until its process has ended and let go of the file. Silently that is
+; done without asking.
 !macro CloseRunningProgram un
 Function ${un}CloseRunningProgram
     FindWindow $0 "#32770" "${MAIN_WINDOW}"
@@ -75,27 +77,26 @@ Function ${un}CloseRunningProgram
     MessageBox MB_OKCANCEL|MB_ICONINFORMATION "${APP} is running. OK closes it, saving its settings; Cancel stops here." /SD IDOK IDOK close
     Abort
 close:
-    ; Every window of the program, one per folder it runs in, each asked once.
-    StrCpy $1 0
-    StrCpy $2 0
+    ; Every window of the program, one per folder it runs in, in turn.
     ${Do}
         FindWindow $0 "#32770" "${MAIN_WINDOW}"
         ${If} $0 == 0
             ${Break}
         ${EndIf}
-        ${If} $0 != $1
-            System::Call "user32::PostMessageW(p r0, i ${WM_CLOSE}, p 0, p 0)"
-            StrCpy $1 $0
+        StrCpy $3 0
+        System::Call "user32::GetWindowThreadProcessId(p r0, *i .r3)"
+        System::Call "kernel32::OpenProcess(i ${SYNCHRONIZE}, i 0, i r3) p .r4"
+        System::Call "user32::PostMessageW(p r0, i ${WM_CLOSE}, p 0, p 0)"
+        StrCpy $5 1
+        ${If} $4 P<> 0
+            System::Call "kernel32::WaitForSingleObject(p r4, i 30000) i .r5"
+            System::Call "kernel32::CloseHandle(p r4)"
         ${EndIf}
-        Sleep 100
-        IntOp $2 $2 + 1
-        ${If} $2 >= 300
+        ${If} $5 != 0
             MessageBox MB_OK|MB_ICONSTOP "${APP} did not close. Close it and run this again." /SD IDOK
             Abort
         ${EndIf}
     ${Loop}
-    ; The window goes a moment before the program has written and ended.
-    Sleep 500
 FunctionEnd
 !macroend
 !insertmacro CloseRunningProgram ""
@@ -110,8 +111,20 @@ Section
     SetShellVarContext current
     Call CloseRunningProgram
 
+    ; Noted so the uninstaller takes away the user's programs folder only if
+    ; this made it.
+    ${IfNot} ${FileExists} "$LOCALAPPDATA\Programs\*.*"
+        WriteRegDWORD HKCU "${UNINSTALL_KEY}" "MadeProgramsFolder" 1
+    ${EndIf}
     SetOutPath "$INSTDIR"
+    ; A program that could not be replaced is a failed install, not a
+    ; success with the old program left in place.
+    ClearErrors
     File "${STAGE}/selvantora.exe"
+    ${If} ${Errors}
+        MessageBox MB_OK|MB_ICONSTOP "$INSTDIR\selvantora.exe could not be replaced. Close ${APP} and run this again." /SD IDOK
+        Abort
+    ${EndIf}
     File "${STAGE}/LICENSE.txt"
     WriteUninstaller "$INSTDIR\uninstall.exe"
 
@@ -153,8 +166,11 @@ Section "Uninstall"
     Delete "$INSTDIR\LICENSE.txt"
     Delete "$INSTDIR\uninstall.exe"
     RMDir "$INSTDIR"
-    ; The user's programs folder goes too if it was made for this alone.
-    RMDir "$LOCALAPPDATA\Programs"
+    ; The user's programs folder goes too if this made it and it is empty.
+    ReadRegDWORD $0 HKCU "${UNINSTALL_KEY}" "MadeProgramsFolder"
+    ${If} $0 == 1
+        RMDir "$LOCALAPPDATA\Programs"
+    ${EndIf}
     DeleteRegKey HKCU "${UNINSTALL_KEY}"
     ; $DOCUMENTS\Selvantora stays: the user's settings and bells.
 SectionEnd
@@ -163,9 +179,12 @@ SectionEnd
 ; cannot delete itself; a hidden command deletes it once it has ended. Only
 ; that file and its own folder: never anything of the user's.
 Function un.onUninstSuccess
-    StrCpy $0 "$EXEDIR" 4 -9
+    ${GetFileName} "$EXEDIR" $0
+    StrCpy $1 $0 4
+    StrCpy $2 $0 "" -4
     ${If} "$EXEDIR" != "$INSTDIR"
-    ${AndIf} $0 == "~nsu"
+    ${AndIf} $1 == "~nsu"
+    ${AndIf} $2 == ".tmp"
         ; Not from inside it: a folder someone works in cannot go.
         SetOutPath "$TEMP"
         ExecShell "open" "$SYSDIR\cmd.exe" '/d /c for /l %i in (1,1,30) do @(ping -n 2 127.0.0.1 >nul & del /f /q "$EXEDIR\$EXEFILE" 2>nul & rd "$EXEDIR" 2>nul & if not exist "$EXEDIR" exit)' SW_HIDE

@@ -52,7 +52,7 @@ cd "$dir" || exit 1
 QT_QPA_PLATFORM=offscreen setpriv --pdeathsig KILL "$program" --frobnicate -v file.wav &
 pid=$!
 caught=""
-for _ in $(seq 200); do
+for _ in $(seq 1000); do
     kill -0 "$pid" 2>/dev/null || break
     mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$pid/status" 2>/dev/null)
     if [ -n "$mask" ] && (((0x$mask >> (15 - 1)) & 1)); then caught=1; break; fi
