@@ -92,6 +92,18 @@ desktop_stop() {
     if [ -n "${DESKTOP_WORK:-}" ]; then rm -rf "$DESKTOP_WORK"; fi
 }
 
+# desktop_escape_on TITLE: presses Escape on the window so titled, with the
+# pointer over it, as a user would; with no window manager the keyboard
+# follows the pointer.
+desktop_escape_on() {
+    local id
+    id=$(xdotool search --name "^$1\$" | head -1)
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 8))
+    sleep 0.2
+    xdotool key Escape
+}
+
 # desktop_main_window [PID]: waits for the main window and prints its X window
 # id; fails at once should the program PID end first.
 desktop_main_window() {

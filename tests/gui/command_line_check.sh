@@ -15,6 +15,7 @@ cleanup() {
     rm -rf "$tmp"
 }
 trap cleanup EXIT
+. "$(dirname "$0")/lib.sh"
 failed=0
 fail() { echo "FAILED: $*"; failed=1; }
 
@@ -51,14 +52,7 @@ dir=$tmp/window && mkdir -p "$dir"
 cd "$dir" || exit 1
 QT_QPA_PLATFORM=offscreen setpriv --pdeathsig KILL "$program" --frobnicate -v file.wav &
 pid=$!
-caught=""
-for _ in $(seq 1000); do
-    kill -0 "$pid" 2>/dev/null || break
-    mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$pid/status" 2>/dev/null)
-    if [ -n "$mask" ] && (((0x$mask >> (15 - 1)) & 1)); then caught=1; break; fi
-    sleep 0.05
-done
-if [ -n "$caught" ]; then
+if wait_catches_sigterm "$pid" 50; then
     kill -TERM "$pid"
     wait "$pid"
     got=$?

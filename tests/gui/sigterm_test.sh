@@ -11,21 +11,13 @@ cleanup() {
     rm -rf "$dir"
 }
 trap cleanup EXIT
-# Running, and not a zombie left by a crash.
-alive() { [[ "$(awk '/^State:/ {print $2}' "/proc/$1/status" 2>/dev/null)" =~ ^[^Z]$ ]]; }
+. "$(dirname "$0")/lib.sh"
 cd "$dir"
 # Ended with this script, should the script be killed outright.
 QT_QPA_PLATFORM=offscreen setpriv --pdeathsig KILL "$program" &
 pid=$!
-# SIGTERM before the program has its handler would end it the default way:
-# wait until it catches the signal (bit 15 of its caught-signal mask).
 caught=""
-for _ in $(seq 200); do
-    alive "$pid" || break
-    mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$pid/status" 2>/dev/null)
-    if [ -n "$mask" ] && (((0x$mask >> (15 - 1)) & 1)); then caught=1; break; fi
-    sleep 0.05
-done
+wait_catches_sigterm "$pid" 10 && caught=1
 alive "$pid" || { echo "the program did not stay up"; exit 1; }
 [ -n "$caught" ] || { echo "the program does not catch SIGTERM 10 s after its start"; exit 1; }
 sleep 0.5  # its window is up by now on an idle machine; the signal waits if not
