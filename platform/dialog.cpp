@@ -384,12 +384,25 @@ void Dialog::DispatchPaint(const PaintContext& context) {
 }
 
 void Dialog::SetSeen(bool seen) {
+    if (ProgramAsleep::Now()) {
+        heldSeen_ = seen;
+        return;
+    }
+    heldSeen_.reset();
     if (seen == seen_) {
         return;
     }
     seen_ = seen;
     if (open_) {
         Dispatch(Event::Seen, kNoId);
+    }
+}
+
+void Dialog::DeliverHeld() {
+    if (heldSeen_) {
+        const bool seen = *heldSeen_;
+        heldSeen_.reset();
+        SetSeen(seen);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -110,9 +111,13 @@ class Dialog {
     void DispatchTimer(unsigned id);
     void DispatchPaint(const PaintContext& context);
     // Whether anyone can see the window: hosts tell as it is minimised or
-    // wholly covered, and as it shows again (before it is drawn).
+    // wholly covered, and as it shows again (before it is drawn). Told while
+    // the program sleeps, it is held until DeliverHeld.
     void SetSeen(bool seen);
     bool Seen() const { return seen_; }
+    // What was held while the program slept; a host calls it once the
+    // handler that slept has returned and the timers due meanwhile have come.
+    void DeliverHeld();
 
     // Which control the view should focus, and the text to select in it; a
     // front end asks after the dialog opens and after every action.
@@ -163,6 +168,7 @@ class Dialog {
     std::vector<std::function<void()>> detachers_;
     bool open_ = false;
     bool seen_ = true;
+    std::optional<bool> heldSeen_;
     bool ended_ = false;
     int result_ = 0;
     int focusRequest_ = kNoId;

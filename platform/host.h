@@ -119,6 +119,21 @@ class Host {
     virtual void DrawIcon(Dialog& dialog, int x, int y) = 0;
 };
 
+// Held by a host for the length of its Sleep: the window events it still
+// takes meanwhile (the window minimised, restored or covered) wait, with the
+// rest, for the handler that slept to return.
+class ProgramAsleep {
+  public:
+    ProgramAsleep() { ++depth_; }
+    ~ProgramAsleep() { --depth_; }
+    ProgramAsleep(const ProgramAsleep&) = delete;
+    ProgramAsleep& operator=(const ProgramAsleep&) = delete;
+    static bool Now() { return depth_ > 0; }
+
+  private:
+    static inline int depth_ = 0;
+};
+
 // The host the program runs on. Set once by the program's entry point, or by
 // a test for its own lifetime.
 Host& CurrentHost();

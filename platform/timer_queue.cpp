@@ -69,15 +69,13 @@ std::optional<TimerQueue::Due> TimerQueue::TakeDue(std::int64_t now, std::int64_
         return std::nullopt;
     }
     if (earliest->phase == TimerPhase::WallClock) {
-        // From the wall clock as it reads now: a late delivery or a step of
-        // the wall clock does not move the phase.
-        earliest->due = NextOnTheWall(earliest->period, now, wallNow);
-        // A wall clock read a little short of the moment this one was aimed
-        // at (a coarse clock, or two clocks read a moment apart) would bring
-        // the next one at once: it belongs to the multiple after.
-        if (earliest->due - now < earliest->period / 4) {
-            earliest->due += earliest->period;
-        }
+        // Just after the next multiple past the wall clock as it reads now:
+        // a late delivery or a step of the wall clock does not move the
+        // phase, and no period goes without a notification once the thread
+        // is free, however little of the one this delivery sees is left.
+        const std::int64_t intoPeriod =
+            (wallNow % earliest->period + earliest->period) % earliest->period;
+        earliest->due = now + (earliest->period - intoPeriod) + wallClockLagMs_;
     } else {
         earliest->due += earliest->period;
         if (earliest->due <= now) {
@@ -110,12 +108,13 @@ void WakeUpTimers::Reschedule() {
     wakeUp_(next ? std::optional(std::max<std::int64_t>(*next - clock_(), 0)) : std::nullopt);
 }
 
-void WakeUpTimers::DeliverDue() {
+bool WakeUpTimers::DeliverDue() {
     const std::optional<TimerQueue::Due> due = queue_.TakeDue(clock_(), wallClock_());
     Reschedule();  // before the handler, which may run a nested loop
     if (due) {
         due->owner->DispatchTimer(due->id);
     }
+    return due.has_value();
 }
 
 }  // namespace platform

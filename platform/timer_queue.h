@@ -39,7 +39,8 @@ class TimerQueue {
     // period. Periods missed while the thread was busy collapse into this one
     // notification: the next one comes a period after the last one due, or a
     // period from now when that moment has passed too; a wall-clock timer's
-    // next one comes just after the next multiple of its period on the wall.
+    // next one comes just after the next multiple of its period after `wallNow`
+    // on the wall, however close.
     std::optional<Due> TakeDue(std::int64_t now, std::int64_t wallNow);
 
     // How long after the wall clock's multiple a wall-clock timer comes: on a
@@ -81,8 +82,8 @@ class WakeUpTimers {
     void Kill(Dialog& owner, unsigned id);
     void KillAll(Dialog& owner);
     // On a wake-up: notifies one due timer's dialog, so input waiting in the
-    // queue goes before the next.
-    void DeliverDue();
+    // queue goes before the next; false when none was due.
+    bool DeliverDue();
 
   private:
     void Reschedule();

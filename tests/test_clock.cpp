@@ -1,5 +1,6 @@
 // The clock tick: its readout, the clock bells and the daily alarm bells.
 #include <algorithm>
+#include <functional>
 #include <map>
 
 #include "main_window_fixture.h"
@@ -81,6 +82,89 @@ TEST_F(Clock, UnseenTheTickServesOnlyTheBellsAndShownAgainTheReadoutsAreRightAtO
     EXPECT_EQ(host.TimerPeriod(dlg, TIMER_CLOCK_TICK), kClockTickMs);
     host.Advance(1000);
     EXPECT_EQ(Text(IDC_CLOCK), "10:15:01 A.M.");
+}
+
+// However late the tick before it runs (the program held up, the wall clock
+// set back, the end bell's hold ending just before the second), the quarter
+// bell rings on its second, seen or not.
+TEST_F(Clock, NoLateTickLosesAClockBellSeenOrUnseen) {
+    dir.WriteFile("quarter.wav", "RIFF");
+    dlg.m_strQuarterSound = "quarter.wav";
+    dlg.m_bClockBells = 1;
+    const struct Case {
+        const char* what;
+        int h, m, s;  // the window opens
+        std::function<void(sim::SimHost&)> then;
+    } cases[] = {
+        {"held up from 58.9 to 59.8", 10, 14, 50,
+         [](sim::SimHost& host) {
+             host.AdvanceTo(10, 14, 58);
+             host.Advance(900);
+             host.Suspend(900);
+         }},
+        {"the clock set back so the tick reads 59.8", 10, 14, 50,
+         [](sim::SimHost& host) {
+             host.AdvanceTo(10, 14, 59);
+             host.Advance(600);
+             host.StepWallClock(-200);
+         }},
+        {"the end bell's hold ending at 59.87", 9, 44, 47,
+         [](sim::SimHost& host) {
+             host.Advance(870);
+             host.Click(IDC_MED_START);  // rings 5 s and 30 minutes on, and holds 7 s
+         }},
+    };
+    for (const Case& c : cases) {
+        for (const bool seen : {true, false}) {
+            g_bClockBellPlayed = 0;
+            host.ClearLog();
+            OpenAt(c.h, c.m, c.s);
+            dlg.SetSeen(seen);
+            c.then(host);
+            host.AdvanceTo(10, 15, 1);
+            const auto bells = Bells();
+            EXPECT_NE(std::find(bells.begin(), bells.end(), Bell{"10:15:00.000", "quarter.wav"}),
+                      bells.end())
+                << c.what << (seen ? ", seen" : ", unseen");
+            CloseAndForget();
+        }
+    }
+}
+
+// Minimised, restored or covered during the end bell, the window's news waits
+// for the bell's handler to return, as every other event does; the tick that
+// came due meanwhile comes once, and then the change.
+TEST_F(Clock, TheWindowMinimisedOrCoveredDuringTheEndBellIsHeardOnlyAfterIt) {
+    OpenAt(9, 44, 50);
+    host.Click(IDC_MED_START);  // the end bell at 10:14:55, held until 10:15:02
+    host.AdvanceTo(10, 14, 54);
+    const std::int64_t bell = host.NowMs() + 1000;
+    std::vector<std::string> midBell;
+    auto look = [&](platform::Dialog&) {
+        midBell.push_back(Text(IDC_CLOCK) + " " +
+                          std::to_string(*host.TimerPeriod(dlg, TIMER_CLOCK_TICK)));
+    };
+    host.WindowAt(bell + 1500, [&](platform::Dialog& d) {
+        d.SetSeen(false);
+        look(d);
+    });
+    host.WindowAt(bell + 3500, [&](platform::Dialog& d) {
+        d.SetSeen(true);
+        look(d);
+    });
+    host.WindowAt(bell + 5500, [&](platform::Dialog& d) {
+        d.SetSeen(false);
+        look(d);
+    });
+    host.Advance(1000 + 6999);
+    ASSERT_EQ(midBell.size(), 3u);
+    EXPECT_EQ(midBell[0].substr(midBell[0].size() - 4), " 500");  // as it was seen
+    EXPECT_EQ(midBell, std::vector<std::string>(3, midBell[0]));
+    // Once the handler has returned: the tick due meanwhile, for a window
+    // still seen, and then the window's news.
+    EXPECT_EQ(Text(IDC_CLOCK), "10:15:02 A.M.");
+    EXPECT_FALSE(dlg.Seen());
+    EXPECT_EQ(host.TimerPeriod(dlg, TIMER_CLOCK_TICK), kUnseenClockTickMs);
 }
 
 TEST_F(Clock, ClockBellNamedRandomSoundfileRingsTheChime) {

@@ -236,11 +236,25 @@ TEST(WallClockTimers, FallJustAfterTheWallClocksMultiplesThroughStepsAndLateDeli
     deliverAt(*queue.NextDue(), wallOfNextDue() + 300);
     EXPECT_EQ(wallOfNextDue() % 500, lag);
     // Delivered on time but with the wall clock read a little short, as a
-    // coarse clock reads: the next one is still the following multiple.
-    for (std::int64_t shortBy : {1, 10}) {
+    // coarse clock reads: within the margin it still sees the half second it
+    // was aimed at, and the next is the following one; further short, it saw
+    // the half second before, and the next is the one it was aimed at.
+    for (const auto& [shortBy, next] : {std::pair{1, 500}, {10, 0}}) {
         const std::int64_t aimedAt = wallOfNextDue();
         deliverAt(*queue.NextDue(), aimedAt - shortBy);
-        EXPECT_EQ(wallOfNextDue(), aimedAt + 500) << shortBy;
+        EXPECT_EQ(wallOfNextDue(), aimedAt + next) << shortBy;
+    }
+    // A second-long timer delivered late in a second, or on time with the
+    // wall clock set back into the end of the second before, still comes in
+    // the next second.
+    queue.Set(probe, 5, 1000, platform::TimerPhase::WallClock, now, wall);
+    for (const std::int64_t into : {740, 750, 800, 870, 999}) {
+        const std::int64_t second = wallOfNextDue() - lag;
+        deliverAt(now + (second + into - wall), second + into);
+        EXPECT_EQ(wallOfNextDue(), second + 1000 + lag) << into;
+        const std::int64_t aimedAt = wallOfNextDue();
+        deliverAt(*queue.NextDue(), aimedAt - lag - 1000 + into);
+        EXPECT_EQ(wallOfNextDue(), aimedAt) << into;
     }
     // A timer armed from now keeps its own phase.
     queue.Set(probe, 5, 500, platform::TimerPhase::FromNow, now, wall);

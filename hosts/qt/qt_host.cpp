@@ -145,17 +145,38 @@ void QtHost::Sleep(std::uint32_t ms) {
         }
     }
     blocked_ = true;
-    QEventLoop wait;
-    QTimer::singleShot(std::chrono::milliseconds(ms), Qt::PreciseTimer, &wait, &QEventLoop::quit);
-    wait.exec(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+    {
+        // The window minimised, restored or covered meanwhile is held too.
+        const platform::ProgramAsleep asleep;
+        QEventLoop wait;
+        QTimer::singleShot(std::chrono::milliseconds(ms), Qt::PreciseTimer, &wait,
+                           &QEventLoop::quit);
+        wait.exec(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+    }
     blocked_ = false;
     for (QSocketNotifier* notifier : held) {
         notifier->setEnabled(true);
     }
+    QMetaObject::invokeMethod(this, &QtHost::DeliverHeld, Qt::QueuedConnection);
     if (quitWhenUnblocked_) {
         // Once the handler that slept has returned.
         quitWhenUnblocked_ = false;
         QMetaObject::invokeMethod(this, &QtHost::RequestQuit, Qt::QueuedConnection);
+    }
+}
+
+void QtHost::DeliverHeld() {
+    // Once the handler that slept has returned: the timers due meanwhile, one
+    // a turn of the loop, then what the windows told meanwhile.
+    if (blocked_) {
+        return;  // a sleep in the same handler, which asks again as it ends
+    }
+    if (timers_.DeliverDue()) {
+        QMetaObject::invokeMethod(this, &QtHost::DeliverHeld, Qt::QueuedConnection);
+        return;
+    }
+    for (const Open& o : std::vector<Open>(open_)) {
+        o.dialog->DeliverHeld();
     }
 }
 

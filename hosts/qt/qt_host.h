@@ -70,6 +70,7 @@ class QtHost : public QObject, public platform::Host {
     };
 
     void ReleaseAudioWhenDone();
+    void DeliverHeld();
 
     void WakeUpIn(std::optional<std::int64_t> inMs);
 

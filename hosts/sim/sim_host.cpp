@@ -161,6 +161,7 @@ void SimHost::ClickAt(std::int64_t atMs, int id) {
 
 void SimHost::Pump(std::int64_t untilMs) {
     for (;;) {
+        ApplyWindowEvents(nowMs_);
         // Input waiting in the queue comes before any timer.
         auto input =
             std::min_element(inputs_.begin(), inputs_.end(), [](const Input& a, const Input& b) {
@@ -175,23 +176,45 @@ void SimHost::Pump(std::int64_t untilMs) {
             CloseEndedOpenDialogs();
             continue;
         }
+        if (auto due = timers_.TakeDue(nowMs_, nowMs_ + wallOffsetMs_)) {
+            due->owner->DispatchTimer(due->id);
+            CloseEndedOpenDialogs();
+            continue;
+        }
+        // Nothing else due: what the window told while the program slept.
+        for (const Frame frame : std::vector<Frame>(stack_)) {
+            frame.dialog->DeliverHeld();
+        }
         std::optional<std::int64_t> next = timers_.NextDue();
         if (input != inputs_.end() && (!next || input->atMs < *next)) {
             next = input->atMs;
+        }
+        if (!windowEvents_.empty() && (!next || windowEvents_.front().atMs < *next)) {
+            next = windowEvents_.front().atMs;
         }
         if (!next || *next > untilMs) {
             break;
         }
         nowMs_ = std::max(nowMs_, *next);
-        if (input != inputs_.end() && input->atMs <= nowMs_) {
-            continue;
-        }
-        if (auto due = timers_.TakeDue(nowMs_, nowMs_ + wallOffsetMs_)) {
-            due->owner->DispatchTimer(due->id);
-            CloseEndedOpenDialogs();
-        }
     }
     nowMs_ = std::max(nowMs_, untilMs);
+}
+
+void SimHost::WindowAt(std::int64_t atMs, std::function<void(platform::Dialog&)> event) {
+    auto at = std::upper_bound(windowEvents_.begin(), windowEvents_.end(), atMs,
+                               [](std::int64_t t, const WindowEvent& e) { return t < e.atMs; });
+    windowEvents_.insert(at, {atMs, std::move(event)});
+}
+
+void SimHost::ApplyWindowEvents(std::int64_t untilMs) {
+    while (!windowEvents_.empty() && windowEvents_.front().atMs <= untilMs) {
+        WindowEvent event = std::move(windowEvents_.front());
+        windowEvents_.erase(windowEvents_.begin());
+        nowMs_ = std::max(nowMs_, event.atMs);
+        if (!stack_.empty()) {
+            event.action(*stack_.front().dialog);
+        }
+    }
 }
 
 void SimHost::CloseEndedOpenDialogs() {
@@ -276,7 +299,11 @@ std::optional<std::uint32_t> SimHost::TimerPeriod(const platform::Dialog& owner,
 }
 
 void SimHost::Sleep(std::uint32_t ms) {
-    nowMs_ += ms;
+    // The window manager goes on meanwhile; the program hears of it afterwards.
+    const platform::ProgramAsleep asleep;
+    const std::int64_t until = nowMs_ + ms;
+    ApplyWindowEvents(until);
+    nowMs_ = until;
 }
 
 bool SimHost::PlaySound(const platform::SoundRequest& request) {

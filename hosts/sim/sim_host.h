@@ -66,6 +66,10 @@ class SimHost : public platform::Host {
     void CloseBox();
     // Queues a click for a moment in the future, even one inside a sleep.
     void ClickAt(std::int64_t atMs, int id);
+    // What the window manager does to the main window at a moment in the
+    // future (minimise, restore, cover it), even one inside a sleep: it does
+    // not wait for the program.
+    void WindowAt(std::int64_t atMs, std::function<void(platform::Dialog&)> event);
 
     // --- Dialogs -------------------------------------------------------------
     // Opens a dialog as the top-level window, without a loop of its own; it is
@@ -124,6 +128,7 @@ class SimHost : public platform::Host {
     void Post(std::int64_t atMs, std::function<void(platform::Dialog&)> action);
     void Pump(std::int64_t untilMs);
     void CloseEndedOpenDialogs();
+    void ApplyWindowEvents(std::int64_t untilMs);
 
     std::int64_t nowMs_ = 0;
     std::int64_t wallOffsetMs_ = 0;  // wall clock minus the timers' clock
@@ -132,6 +137,11 @@ class SimHost : public platform::Host {
     std::vector<Input> inputs_;
     std::uint64_t inputOrder_ = 0;
     std::vector<Frame> stack_;
+    struct WindowEvent {
+        std::int64_t atMs;
+        std::function<void(platform::Dialog&)> action;
+    };
+    std::vector<WindowEvent> windowEvents_;  // in time order
     std::deque<DialogScript> dialogScripts_;
     std::deque<MessageBoxScript> boxScripts_;
     std::vector<LogEntry> log_;
