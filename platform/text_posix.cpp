@@ -105,14 +105,14 @@ std::string FromFileText(std::string_view bytes) {
     if (IsAscii(bytes)) {
         return std::string(bytes);
     }
-    // Until now this program wrote the folder's own names: such a name still
-    // finds its file.
-    if (DecodeUtf8(bytes) && EntryExists(bytes)) {
-        return std::string(bytes);
-    }
     std::string out;
     for (char byte : bytes) {
         AppendUtf8(out, FromCp1252(static_cast<unsigned char>(byte)));
+    }
+    // Until now this program wrote the folder's own names: such a name still
+    // finds its file, unless the same bytes read as Windows-1252 name one.
+    if (!EntryExists(out) && DecodeUtf8(bytes) && EntryExists(bytes)) {
+        return std::string(bytes);
     }
     return out;
 }

@@ -357,6 +357,10 @@ TEST_F(Settings, NamesAreWindows1252InTheFileAndTheFoldersOwnNamesInTheProgram) 
     const std::string eveil = "\xC3\x89veil-\xE2\x82\xAC.wav", zen = "\xE7\xA6\x85.wav";
     dir.WriteFile(eveil, "");
     dir.WriteFile(zen, "");
+    // The bytes C3 A9 ".wav" read as Windows-1252, and as UTF-8.
+    const std::string windowsReading = "\xC3\x83\xC2\xA9.wav";
+    dir.WriteFile(windowsReading, "");
+    dir.WriteFile("\xC3\xA9.wav", "");
     struct Case {
         const char* what;
         Bytes inFile;
@@ -368,6 +372,8 @@ TEST_F(Settings, NamesAreWindows1252InTheFileAndTheFoldersOwnNamesInTheProgram) 
          Counted("\xC9veil-\x80.wav")},
         {"UTF-8 naming a file, as this program wrote it before",
          Counted("\xC3\x89veil-\xE2\x82\xAC.wav"), eveil, Counted("\xC9veil-\x80.wav")},
+        {"naming one file as Windows-1252 and another as UTF-8: the Windows-1252 one",
+         Counted("\xC3\xA9.wav"), windowsReading, Counted("\xC3\xA9.wav")},
         {"UTF-8 naming no file: Windows-1252 text, kept byte for byte",
          Counted("\xC3\xA9t\xC3\xA9.wav"), "\xC3\x83\xC2\xA9t\xC3\x83\xC2\xA9.wav",
          Counted("\xC3\xA9t\xC3\xA9.wav")},
