@@ -9,6 +9,8 @@
   press PID NAME [WINDOW]
                      presses the push button of program PID so named, in any
                      of its windows or in the one of that title
+  clock PID          the clock readout's text in program PID's main window,
+                     read through the accessibility bus
   cover              covers the whole screen with a window until ended, as a
                      screen locker does (override-redirect, above all)
   ping WINDOW        sends the window manager's _NET_WM_PING and prints the
@@ -128,6 +130,19 @@ def press(pid, name, window=None):
     raise SystemExit("no button \"%s\" in program %d" % (name, pid))
 
 
+def clock(pid):
+    import pyatspi
+    for _ in range(100):
+        node = find_in(pid, "Selvantora Meditation Timer", lambda n: n.name == "Clock" and
+                       n.getRole() in (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY, pyatspi.ROLE_LABEL))
+        if node is not None:
+            text = node.queryText()
+            print(text.getText(0, text.characterCount))
+            return
+        time.sleep(0.1)
+    raise SystemExit("no clock readout in program %d" % pid)
+
+
 def cover():
     import signal
     from Xlib import X, display
@@ -181,6 +196,8 @@ if __name__ == "__main__":
         lists(int(sys.argv[2]))
     elif command == "press":
         press(int(sys.argv[2]), sys.argv[3], sys.argv[4] if len(sys.argv) > 4 else None)
+    elif command == "clock":
+        clock(int(sys.argv[2]))
     elif command == "cover":
         cover()
     elif command == "ping":

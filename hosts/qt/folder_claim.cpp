@@ -7,30 +7,41 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <QByteArray>
+#include <QFile>
+#include <QObject>
 #include <QSocketNotifier>
+#include <QStandardPaths>
+#include <QTimer>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <thread>
+#include <utility>
 
 namespace qthost {
 
 namespace {
 
-// Both the lock and the socket live in the user's own runtime directory,
-// which nobody else can enter.
+// The lock and the socket live in the user's own runtime directory, which
+// nobody else can enter: where Qt keeps its own, XDG_RUNTIME_DIR or, without
+// a usable one, a folder of the user's in the temporary folder, with Qt's
+// checks of its owner and mode.
 std::string FolderName() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const QByteArray runtime =
+        QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
     struct stat folder {};
-    if (runtime == nullptr || runtime[0] != '/' || ::stat(".", &folder) != 0) {
+    if (runtime.isEmpty() || runtime[0] != '/' || ::stat(".", &folder) != 0) {
         return {};
     }
     char name[64];
     std::snprintf(name, sizeof name, "/selvantora-%llx-%llx",
                   static_cast<unsigned long long>(folder.st_dev),
                   static_cast<unsigned long long>(folder.st_ino));
-    return runtime + std::string(name);
+    return runtime.toStdString() + name;
 }
 
 bool SocketAddress(const std::string& path, sockaddr_un& address) {
@@ -60,7 +71,8 @@ bool AskToShow(const std::string& path) {
             token = std::getenv("DESKTOP_STARTUP_ID");
         }
         const std::string request = std::string("show ") + (token ? token : "") + "\n";
-        if (::write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
+        if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
+            static_cast<ssize_t>(request.size())) {
             pollfd reply{fd, POLLIN, 0};
             char ok[4] = {};
             answered = ::poll(&reply, 1, 3000) == 1 && ::read(fd, ok, sizeof ok) > 0;
@@ -70,6 +82,74 @@ bool AskToShow(const std::string& path) {
     return answered;
 }
 
+// The lock on `path`, held, or -1 when another program holds it. A lock file
+// removed by a program that closed just as it was opened is not the lock:
+// the file at the path now is.
+int TakeLock(const std::string& path, bool& held) {
+    held = false;
+    for (;;) {
+        const int lock = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (lock < 0) {
+            return -1;
+        }
+        if (::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+            held = errno == EWOULDBLOCK;
+            ::close(lock);
+            return -1;
+        }
+        struct stat locked {
+        }, now{};
+        if (::fstat(lock, &locked) == 0 && ::stat(path.c_str(), &now) == 0 &&
+            locked.st_dev == now.st_dev && locked.st_ino == now.st_ino) {
+            return lock;
+        }
+        ::close(lock);
+    }
+}
+
+// A later start asking, answered without ever waiting for it.
+class Asker : public QObject {
+  public:
+    Asker(int fd, QObject* parent, std::function<void(const std::string&)> show)
+        : QObject(parent),
+          fd_(fd),
+          notifier_(fd, QSocketNotifier::Read, this),
+          show_(std::move(show)) {
+        connect(&notifier_, &QSocketNotifier::activated, this, [this] { Read(); });
+        // One that says nothing, or too slowly, is not kept.
+        QTimer::singleShot(std::chrono::seconds(2), this, [this] { deleteLater(); });
+    }
+    ~Asker() override { ::close(fd_); }
+
+  private:
+    void Read() {
+        char buffer[256];
+        const ssize_t got = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (got < 0 && (errno == EAGAIN || errno == EINTR)) {
+            return;
+        }
+        if (got > 0) {
+            request_.append(buffer, static_cast<std::size_t>(got));
+        }
+        const std::size_t end = request_.find('\n');
+        if (end == std::string::npos && got > 0 && request_.size() < 1024) {
+            return;  // more to come
+        }
+        notifier_.setEnabled(false);
+        if (end != std::string::npos && request_.rfind("show ", 0) == 0) {
+            show_(request_.substr(5, end - 5));
+            // The asker may have hung up: that must not end this program.
+            [[maybe_unused]] const ssize_t sent = ::send(fd_, "ok\n", 3, MSG_NOSIGNAL);
+        }
+        deleteLater();
+    }
+
+    int fd_;
+    QSocketNotifier notifier_;
+    std::function<void(const std::string&)> show_;
+    std::string request_;
+};
+
 }  // namespace
 
 FolderClaim ClaimCurrentFolder() {
@@ -78,37 +158,54 @@ FolderClaim ClaimCurrentFolder() {
     if (name.empty()) {
         return claim;
     }
-    const int lock = ::open((name + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lock < 0) {
-        return claim;
-    }
-    // Held for the program's life; the system lets go when it ends, however.
-    if (::flock(lock, LOCK_EX | LOCK_NB) == 0) {
-        const std::string path = name + ".socket";
-        sockaddr_un address{};
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        if (fd >= 0 && SocketAddress(path, address)) {
-            ::unlink(path.c_str());  // a crashed program's
-            if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                ::listen(fd, 4) == 0) {
-                claim.listenFd = fd;
-                return claim;
-            }
-        }
-        if (fd >= 0) {
-            ::close(fd);
-        }
-        return claim;
-    }
-    ::close(lock);
-    // Another program holds the folder. It may be starting still and not
-    // yet listening: ask again for a little while.
+    const std::string lockPath = name + ".lock", socketPath = name + ".socket";
+    // Another program may hold the folder; it may be starting still and not
+    // yet listening, or closing: ask for a little while, and take the folder
+    // should it let go.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!AskToShow(name + ".socket") && std::chrono::steady_clock::now() < until) {
+    for (;;) {
+        bool held = false;
+        claim.lockFd = TakeLock(lockPath, held);
+        if (claim.lockFd >= 0) {
+            break;
+        }
+        if (!held) {
+            return claim;  // no lock to be had here: every start is a first
+        }
+        if (AskToShow(socketPath) || std::chrono::steady_clock::now() >= until) {
+            claim.first = false;
+            return claim;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    claim.first = false;
+    // The lock is held for the program's life; the system lets go when it
+    // ends, however.
+    claim.lockPath = lockPath;
+    sockaddr_un address{};
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd >= 0 && SocketAddress(socketPath, address)) {
+        ::unlink(socketPath.c_str());  // a crashed program's
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            ::listen(fd, 4) == 0) {
+            claim.listenFd = fd;
+            claim.socketPath = socketPath;
+            return claim;
+        }
+    }
+    if (fd >= 0) {
+        ::close(fd);
+    }
     return claim;
+}
+
+void ReleaseFolder(const FolderClaim& claim) {
+    // While the lock is still held, so a start now finds either both or none.
+    if (!claim.socketPath.empty()) {
+        ::unlink(claim.socketPath.c_str());
+    }
+    if (!claim.lockPath.empty()) {
+        ::unlink(claim.lockPath.c_str());
+    }
 }
 
 void AnswerLaterStarts(const FolderClaim& claim, QObject* parent,
@@ -117,30 +214,13 @@ void AnswerLaterStarts(const FolderClaim& claim, QObject* parent,
         return;
     }
     auto* notifier = new QSocketNotifier(claim.listenFd, QSocketNotifier::Read, parent);
-    QObject::connect(notifier, &QSocketNotifier::activated, parent, [fd = claim.listenFd, show] {
-        const int client = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0) {
-            return;
-        }
-        // A short request; a caller that sends nothing is not waited for long.
-        std::string request;
-        char buffer[256];
-        pollfd readable{client, POLLIN, 0};
-        while (request.find('\n') == std::string::npos && request.size() < 1024 &&
-               ::poll(&readable, 1, 500) == 1) {
-            const ssize_t got = ::read(client, buffer, sizeof buffer);
-            if (got <= 0) {
-                break;
+    QObject::connect(
+        notifier, &QSocketNotifier::activated, parent, [fd = claim.listenFd, parent, show] {
+            const int client = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (client >= 0) {
+                new Asker(client, parent, show);
             }
-            request.append(buffer, static_cast<std::size_t>(got));
-        }
-        if (request.rfind("show ", 0) == 0) {
-            const std::size_t end = request.find('\n');
-            show(request.substr(5, end == std::string::npos ? std::string::npos : end - 5));
-            [[maybe_unused]] const ssize_t written = ::write(client, "ok\n", 3);
-        }
-        ::close(client);
-    });
+        });
 }
 
 }  // namespace qthost

@@ -12,17 +12,25 @@ namespace qthost {
 
 struct FolderClaim {
     bool first = true;  // false: another program runs here and was asked to show itself
+    int lockFd = -1;    // held by the first one
     int listenFd = -1;  // where later starts ask, for the first one
+    std::string lockPath, socketPath;
 };
 
 // Claims the current directory, judged by its device and inode however its
 // path is spelled. Needs no display: call it before the application. A lock
 // left by a program that crashed goes with it, so it never stops a start.
-// Without a runtime directory to keep the lock in, every start is a first.
+// A program closing as it is asked is let go of, and the asker starts in its
+// place. Without a runtime directory to keep the lock in, every start is a
+// first.
 FolderClaim ClaimCurrentFolder();
 
+// Removes the claim's files as the program ends cleanly.
+void ReleaseFolder(const FolderClaim& claim);
+
 // Calls `show` with the desktop's activation token (maybe empty) whenever a
-// later start in this folder asks. The watch belongs to `parent`.
+// later start in this folder asks, never waiting for one that is slow to
+// say it. The watch belongs to `parent`.
 void AnswerLaterStarts(const FolderClaim& claim, QObject* parent,
                        std::function<void(const std::string& token)> show);
 

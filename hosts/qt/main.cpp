@@ -22,7 +22,7 @@ int g_signalPipe[2] = {-1, -1};
 
 void OnTerminate(int) {
     const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
+    [[maybe_unused]] const ssize_t written = ::send(g_signalPipe[1], &byte, 1, MSG_NOSIGNAL);
 }
 
 constexpr const char* kUsage =
@@ -100,7 +100,9 @@ int main(int argc, char** argv) {
 
     // SIGTERM and the end of the desktop session close the window as its
     // close box does, so the settings are saved rather than lost.
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {
+    // Close-on-exec, as every descriptor the program opens: the browser that
+    // Help starts has no business with them.
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) == 0) {
         auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &host);
         QObject::connect(notifier, &QSocketNotifier::activated, &host, [&host] {
             char byte;
@@ -119,5 +121,6 @@ int main(int argc, char** argv) {
 
     theApp.InitInstance();
     platform::SetCurrentHost(nullptr);
+    qthost::ReleaseFolder(claim);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 #include <QUrl>
 #include <algorithm>
 #include <chrono>
@@ -137,7 +138,8 @@ void QtHost::Sleep(std::uint32_t ms) {
     // notifiers) and the user's input stay queued for afterwards. The windows
     // still show what the program has set, are drawn when uncovered, and
     // answer the window manager's pings, so no desktop calls them hung.
-    std::vector<QSocketNotifier*> held;
+    // One may go meanwhile (a later start's request given up on).
+    std::vector<QPointer<QSocketNotifier>> held;
     for (QSocketNotifier* notifier : findChildren<QSocketNotifier*>()) {
         if (notifier->isEnabled()) {
             notifier->setEnabled(false);
@@ -154,8 +156,10 @@ void QtHost::Sleep(std::uint32_t ms) {
         wait.exec(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
     }
     blocked_ = false;
-    for (QSocketNotifier* notifier : held) {
-        notifier->setEnabled(true);
+    for (const QPointer<QSocketNotifier>& notifier : held) {
+        if (notifier) {
+            notifier->setEnabled(true);
+        }
     }
     QMetaObject::invokeMethod(this, &QtHost::DeliverHeld, Qt::QueuedConnection);
     if (quitWhenUnblocked_) {

@@ -3,7 +3,8 @@
 # in the folder where the program runs, even through another spelling of its
 # path, shows the running window (un-minimised) and ends with status 0,
 # writing nothing; a start in another folder runs its own window; a lock left
-# by a program killed outright stops no later start.
+# by a program killed outright stops no later start; without XDG_RUNTIME_DIR
+# (su, some remote logins) one program still runs in a folder.
 set -u
 program=$1
 work=$(mktemp -d)
@@ -80,3 +81,18 @@ for _ in $(seq 50); do [ "$(windows | wc -l)" = 1 ] && break; sleep 0.1; done
 ls "$XDG_RUNTIME_DIR"/selvantora-*.lock >/dev/null 2>&1 || fail "no lock file was left to test with"
 start_in "$work/a"
 echo "after a program killed outright, its lock left behind, a new start in its folder runs"
+
+# Without a runtime directory named, the claim goes where Qt keeps its own:
+# a folder of the user's in the temporary folder.
+mkdir -p "$work/tmp" "$work/c"
+runtime=$XDG_RUNTIME_DIR
+unset XDG_RUNTIME_DIR
+export TMPDIR=$work/tmp
+start_in "$work/c"
+second_start_in "$work/c"
+export XDG_RUNTIME_DIR=$runtime
+unset TMPDIR
+shown=$(windows | wc -l)
+[ "$shown" = 3 ] || fail "$shown windows after two starts in a folder without XDG_RUNTIME_DIR, not 3"
+ls "$work/tmp"/runtime-*/selvantora-*.lock >/dev/null 2>&1 || fail "no claim in Qt's own runtime folder"
+echo "without XDG_RUNTIME_DIR, a second start in a folder shows the first"
