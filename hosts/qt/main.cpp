@@ -26,7 +26,7 @@ void OnTerminate(int) {
 }
 
 constexpr const char* kUsage =
-    "Usage: selvantora [--help | --version]\n"
+    "Usage: selvantora [-h | --help | -V | --version]\n"
     "A meditation timer with bells, in one window.\n"
     "\n"
     "Selvantora works in the current directory: it keeps its settings in the\n"
@@ -34,8 +34,8 @@ constexpr const char* kUsage =
     "opens the help page selvantorahelp.html from there. Started from the\n"
     "desktop's menu, it runs in ~/.local/share/selvantora.\n"
     "\n"
-    "  --help     show this text and exit\n"
-    "  --version  show the version and licence and exit\n"
+    "  -h, --help     show this text and exit\n"
+    "  -V, --version  show the version and licence and exit\n"
     "\n"
     "Qt's own options (such as -platform) are Qt's; any other argument is\n"
     "ignored.\n";
@@ -51,10 +51,10 @@ constexpr const char* kVersion =
 // The text --help or --version asks for, or null to start the window.
 const char* AnswerFor(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             return kUsage;
         }
-        if (std::strcmp(argv[i], "--version") == 0) {
+        if (std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-V") == 0) {
             return kVersion;
         }
     }

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The real program's command line: --help and --version print their text and
+# The real program's command line: --help and --version (-h and -V) print their text and
 # end with status 0 before anything else happens (no display is there to
 # open a window on, and the folder stays empty); any other argument is
 # ignored and the window starts as usual.
@@ -20,11 +20,14 @@ failed=0
 fail() { echo "FAILED: $*"; failed=1; }
 
 # ARGS | expected status | what the first line of standard output must be
+usage="Usage: selvantora [-h | --help | -V | --version]"
 cases=(
-    "--help|0|Usage: selvantora [--help | --version]"
+    "--help|0|$usage"
+    "-h|0|$usage"
     "--version|0|selvantora $version"
+    "-V|0|selvantora $version"
     "-x --version --help|0|selvantora $version"
-    "file.wav --help|0|Usage: selvantora [--help | --version]"
+    "file.wav --help|0|$usage"
 )
 for case in "${cases[@]}"; do
     IFS='|' read -r args status first <<<"$case"
