@@ -112,8 +112,12 @@ Section
     Call CloseRunningProgram
 
     ; Noted so the uninstaller takes away the user's programs folder only if
-    ; this made it.
-    ${IfNot} ${FileExists} "$LOCALAPPDATA\Programs\*.*"
+    ; this made it: it was not there, and the program goes inside it.
+    StrCpy $0 "$LOCALAPPDATA\Programs\"
+    StrLen $1 $0
+    StrCpy $2 "$INSTDIR" $1
+    ${If} $2 == $0
+    ${AndIfNot} ${FileExists} "$LOCALAPPDATA\Programs\*.*"
         WriteRegDWORD HKCU "${UNINSTALL_KEY}" "MadeProgramsFolder" 1
     ${EndIf}
     SetOutPath "$INSTDIR"
