@@ -7,8 +7,19 @@ namespace win32host {
 
 namespace {
 
-// Room for a window handle, written by the first program.
-using SharedHandle = volatile std::uint64_t;
+// Room for a window handle, written by the first program; or nothing yet, as
+// it starts; or a value no handle takes, once it has closed its window.
+using SharedHandle = volatile LONG64;
+constexpr LONG64 kStarting = 0;
+constexpr LONG64 kClosed = -1;
+
+LONG64 Read(SharedHandle* shared) {
+    return ::InterlockedCompareExchange64(shared, kStarting, kStarting);
+}
+
+HWND AsWindow(LONG64 value) {
+    return value == kClosed ? nullptr : reinterpret_cast<HWND>(static_cast<std::uintptr_t>(value));
+}
 
 }  // namespace
 
@@ -38,19 +49,29 @@ FolderClaim::FolderClaim() {
     if (shared_ == nullptr || !another) {
         return;
     }
-    first_ = false;
-    // The first may be starting still: wait a little for its window.
-    auto* handle = static_cast<SharedHandle*>(shared_);
-    for (int waited = 0; *handle == 0 && waited < 5000; waited += 50) {
-        ::Sleep(50);
-    }
-    const auto window = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(*handle));
-    DWORD process = 0;
-    if (window != nullptr && ::GetWindowThreadProcessId(window, &process) != 0) {
-        // Only a program the user just started may bring a window forward;
-        // it lends that right to the first.
-        ::AllowSetForegroundWindow(process);
-        ::PostMessageW(window, kShowYourself, 0, 0);
+    auto* shared = static_cast<SharedHandle*>(shared_);
+    for (;;) {
+        // The first may be starting still: wait a little for its window.
+        for (int waited = 0; Read(shared) == kStarting && waited < 5000; waited += 50) {
+            ::Sleep(50);
+        }
+        const LONG64 seen = Read(shared);
+        const HWND window = AsWindow(seen);
+        DWORD process = 0;
+        if (window != nullptr && ::IsWindow(window) &&
+            ::GetWindowThreadProcessId(window, &process) != 0) {
+            first_ = false;
+            // Only a program the user just started may bring a window
+            // forward; it lends that right to the first.
+            ::AllowSetForegroundWindow(process);
+            ::PostMessageW(window, kShowYourself, 0, 0);
+            return;
+        }
+        // No window to show: the first has closed, or never showed one. This
+        // start takes the folder, unless another start took it meanwhile.
+        if (::InterlockedCompareExchange64(shared, kStarting, seen) == seen) {
+            return;
+        }
     }
 }
 
@@ -65,7 +86,19 @@ FolderClaim::~FolderClaim() {
 
 void FolderClaim::AnswerAt(HWND window) {
     if (first_ && shared_ != nullptr) {
-        *static_cast<SharedHandle*>(shared_) = reinterpret_cast<std::uintptr_t>(window);
+        answering_ = window;
+        ::InterlockedExchange64(static_cast<SharedHandle*>(shared_),
+                                static_cast<LONG64>(reinterpret_cast<std::uintptr_t>(window)));
+    }
+}
+
+void FolderClaim::LetGo() {
+    if (answering_ != nullptr) {
+        // Only while it still names this program's window.
+        ::InterlockedCompareExchange64(
+            static_cast<SharedHandle*>(shared_), kClosed,
+            static_cast<LONG64>(reinterpret_cast<std::uintptr_t>(answering_)));
+        answering_ = nullptr;
     }
 }
 

@@ -17,14 +17,19 @@ class FolderClaim {
     FolderClaim(const FolderClaim&) = delete;
     FolderClaim& operator=(const FolderClaim&) = delete;
 
-    // False when another program holds the folder; it has been asked to show itself.
+    // False when another program holds the folder; it has been asked to show
+    // itself. A program that has closed its window, or whose window is gone,
+    // holds it no more, though its process may linger.
     bool First() const { return first_; }
     // Where later starts send their request: the first program's window.
     void AnswerAt(HWND window);
+    // As the program's window goes, its settings saved: later starts run their own.
+    void LetGo();
 
   private:
     HANDLE mapping_ = nullptr;
     void* shared_ = nullptr;
+    HWND answering_ = nullptr;
     bool first_ = true;
 };
 

@@ -19,6 +19,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     claim.AnswerAt(host.RequestWindow());
     platform::SetCurrentHost(&host);
     theApp.InitInstance();
+    // The window has gone and the settings are saved: a start in this folder
+    // from now on runs its own, however long this process takes to end.
+    claim.LetGo();
     platform::SetCurrentHost(nullptr);
     return 0;
 }

@@ -9,15 +9,20 @@
 //   minimised) | count TITLE (visible windows so titled) | acp (the system's ANSI code page) |
 //   sortkeys (the case-blind sort key of each Windows-1252 character, as the sound lists
 //   compare them) | sortkey NAME... (each name's) | sorted NAME... (the names in the sound
-//   lists' order)
+//   lists' order) | minimize-restore TITLE ID (minimises and restores the window, printing
+//   control ID's text before and after) | claim FOLDER [SECONDS [dead]] (the program's claim
+//   on FOLDER: none, starting, closed, window or dead; with SECONDS it is held that long, and
+//   with dead it first names a window that is gone)
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 // windows.h first
 #include <shellapi.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -109,6 +114,50 @@ int List(HWND dialog) {
     return 0;
 }
 
+// What one folder's claim holds, as the program names and fills it.
+int Claim(const wchar_t* folder, double seconds, bool dead) {
+    const HANDLE directory = ::CreateFileW(
+        folder, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (directory == INVALID_HANDLE_VALUE || !::GetFileInformationByHandle(directory, &info)) {
+        std::fprintf(stderr, "no folder\n");
+        return 1;
+    }
+    ::CloseHandle(directory);
+    wchar_t name[64];
+    std::swprintf(name, 64, L"Local\\Selvantora-%08lx-%08lx%08lx", info.dwVolumeSerialNumber,
+                  info.nFileIndexHigh, info.nFileIndexLow);
+    const HANDLE mapping = ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                                sizeof(std::uint64_t), name);
+    const bool existed = ::GetLastError() == ERROR_ALREADY_EXISTS;
+    auto* shared = mapping == nullptr ? nullptr
+                                      : static_cast<volatile std::uint64_t*>(::MapViewOfFile(
+                                            mapping, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, 0));
+    if (shared == nullptr) {
+        std::fprintf(stderr, "no claim\n");
+        return 1;
+    }
+    if (dead) {
+        // A window that was, as a program that ended without letting go would leave.
+        const HWND gone = ::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                            nullptr, nullptr);
+        ::DestroyWindow(gone);
+        *shared = reinterpret_cast<std::uintptr_t>(gone);
+    }
+    const std::uint64_t value = *shared;
+    const char* state = !existed && !dead    ? "none"
+                        : value == 0         ? "starting"
+                        : value > UINT32_MAX ? "closed"
+                        : ::IsWindow(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(value)))
+                            ? "window"
+                            : "dead";
+    std::printf("%s\n", state);
+    std::fflush(stdout);
+    ::Sleep(static_cast<DWORD>(seconds * 1000));
+    return 0;
+}
+
 }  // namespace
 
 int main() {
@@ -186,6 +235,10 @@ int main() {
         }
         return 0;
     }
+    if (argc >= 3 && std::string(argv[1]) == "claim") {
+        return Claim(wide[2], argc > 3 ? std::atof(argv[3]) : 0,
+                     argc > 4 && std::string(argv[4]) == "dead");
+    }
     if (argc < 3) {
         std::fprintf(stderr,
                      "usage: probe wait|gone|list|click|select|type|text|checked TITLE ...\n");
@@ -218,6 +271,17 @@ int main() {
     if (command == "minimize") {
         ::ShowWindow(dialog, SW_MINIMIZE);
         return 0;
+    }
+    if (command == "minimize-restore" && argc > 3) {
+        // As quickly as one program can: a program that sleeps meanwhile still answers.
+        const HWND item = ::GetDlgItem(dialog, std::atoi(argv[3]));
+        std::printf("%s\n", item != nullptr ? Text(item).c_str() : "");
+        ::ShowWindow(dialog, SW_MINIMIZE);
+        const bool minimized = ::IsIconic(dialog);
+        ::ShowWindow(dialog, SW_RESTORE);
+        const bool restored = !::IsIconic(dialog);
+        std::printf("%s\n", item != nullptr ? Text(item).c_str() : "");
+        return minimized && restored ? 0 : 1;
     }
     if (command == "iconic") {
         std::printf("%d\n", ::IsIconic(dialog) ? 1 : 0);
