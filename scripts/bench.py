@@ -28,7 +28,8 @@ REFERENCE = os.path.join(TOP, "build", "release", "bench-reference")
 TITLE = "Selvantora Meditation Timer"
 RATE = 48000
 TICKS = os.sysconf("SC_CLK_TCK")
-FAKETIME = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
+# Moves the wall clock alone; scripts/bench builds it.
+WALL_CLOCK_SHIFT = os.path.join(TOP, "build", "release", "wall_clock_shift.so")
 RUNS = 5
 
 work = tempfile.mkdtemp(prefix="selvantora-bench-")
@@ -450,8 +451,13 @@ def clock_bells():
         folder = tempfile.mkdtemp(dir=work)
         settings(folder, clock_bells=1)
         rec = Recording("clock")
-        extra = {"LD_PRELOAD": FAKETIME, "FAKETIME": "%+.3f" % offset,
-                 "DONT_FAKE_MONOTONIC": "1", "FAKETIME_DONT_FAKE_MONOTONIC": "1"}
+        # The wall clock alone is set ahead, as a user's clock could be; the
+        # boot clock its timers run on stays true.
+        shift = os.path.join(work, "wall-clock-offset")
+        ns = round(offset * 1e9)
+        with open(shift, "wb") as f:
+            f.write(struct.pack("<qQ", ns, ns * 0x9E3779B97F4A7C15 % 2**64))
+        extra = {"LD_PRELOAD": WALL_CLOCK_SHIFT, "WALL_CLOCK_SHIFT_FILE": shift}
         p, _, _ = launch([PROGRAM], sink="clock", extra=extra, folder=folder)
         time.sleep(max(0, due - time.time()) + 2)
         rec.stop()
@@ -812,6 +818,15 @@ def ahead_only():
     print(ahead_table())
 
 
+def clock_bells_only():
+    start_desktop()
+    results["selvantora"] = {}
+    clock_bells()
+    lags = results["selvantora"]["clock_bell_lag_ms"]
+    print("clock bell lag, tick included (ms): median %.3f, worst %.3f, %d of %d heard"
+          % (median(lags), max(lags) if lags else float("nan"), len(lags), RUNS))
+
+
 try:
     if sys.argv[1:] == ["--soak"]:
         soak_only()  # 1,000 bells, in about five minutes
@@ -821,6 +836,8 @@ try:
         ahead_only()  # the bell stream's depth, in about ten minutes
     elif sys.argv[1:] == ["--dropouts"]:
         dropouts_only()  # that figure alone, in about three minutes
+    elif sys.argv[1:] == ["--clock-bells"]:
+        clock_bells_only()  # that figure alone, in about a minute
     else:
         main()
 finally:
