@@ -60,7 +60,9 @@ bool AskToShow(const std::string& path) {
     if (!SocketAddress(path, address)) {
         return false;
     }
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Never blocking: a first program that is stopped with its queue full
+    // would otherwise hold this start for good.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
         return false;
     }
@@ -87,7 +89,7 @@ bool AskToShow(const std::string& path) {
 // the file at the path now is.
 int TakeLock(const std::string& path, bool& held) {
     held = false;
-    for (;;) {
+    for (int tries = 0; tries < 10; ++tries) {
         const int lock = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (lock < 0) {
             return -1;
@@ -101,30 +103,48 @@ int TakeLock(const std::string& path, bool& held) {
         }, now{};
         if (::fstat(lock, &locked) == 0 && ::stat(path.c_str(), &now) == 0 &&
             locked.st_dev == now.st_dev && locked.st_ino == now.st_ino) {
+            // Marked sticky, so the runtime folder's cleaners leave it to a
+            // program that runs for weeks.
+            ::fchmod(lock, S_ISVTX | S_IRUSR | S_IWUSR);
             return lock;
         }
         ::close(lock);
     }
+    return -1;
 }
+
+// A descriptor closed as its owner goes, after what watches it.
+struct OwnedFd {
+    int fd;
+    ~OwnedFd() { ::close(fd); }
+};
 
 // A later start asking, answered without ever waiting for it.
 class Asker : public QObject {
   public:
-    Asker(int fd, QObject* parent, std::function<void(const std::string&)> show)
+    Asker(int fd, QObject* parent, std::function<bool(const std::string&)> show)
         : QObject(parent),
-          fd_(fd),
+          fd_{fd},
           notifier_(fd, QSocketNotifier::Read, this),
           show_(std::move(show)) {
         connect(&notifier_, &QSocketNotifier::activated, this, [this] { Read(); });
-        // One that says nothing, or too slowly, is not kept.
-        QTimer::singleShot(std::chrono::seconds(2), this, [this] { deleteLater(); });
+        // One that says nothing, or too slowly, is not kept; while the
+        // program sleeps its notifier is held, and the asker waits with it.
+        giveUp_.setSingleShot(true);
+        connect(&giveUp_, &QTimer::timeout, this, [this] {
+            if (notifier_.isEnabled()) {
+                deleteLater();
+            } else {
+                giveUp_.start();
+            }
+        });
+        giveUp_.start(std::chrono::seconds(2));
     }
-    ~Asker() override { ::close(fd_); }
 
   private:
     void Read() {
         char buffer[256];
-        const ssize_t got = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+        const ssize_t got = ::recv(fd_.fd, buffer, sizeof buffer, MSG_DONTWAIT);
         if (got < 0 && (errno == EAGAIN || errno == EINTR)) {
             return;
         }
@@ -135,18 +155,21 @@ class Asker : public QObject {
         if (end == std::string::npos && got > 0 && request_.size() < 1024) {
             return;  // more to come
         }
+        giveUp_.stop();
         notifier_.setEnabled(false);
-        if (end != std::string::npos && request_.rfind("show ", 0) == 0) {
-            show_(request_.substr(5, end - 5));
+        // A program closing says nothing, and the asker starts in its place.
+        if (end != std::string::npos && request_.rfind("show ", 0) == 0 &&
+            show_(request_.substr(5, end - 5))) {
             // The asker may have hung up: that must not end this program.
-            [[maybe_unused]] const ssize_t sent = ::send(fd_, "ok\n", 3, MSG_NOSIGNAL);
+            [[maybe_unused]] const ssize_t sent = ::send(fd_.fd, "ok\n", 3, MSG_NOSIGNAL);
         }
         deleteLater();
     }
 
-    int fd_;
+    OwnedFd fd_;
     QSocketNotifier notifier_;
-    std::function<void(const std::string&)> show_;
+    QTimer giveUp_;
+    std::function<bool(const std::string&)> show_;
     std::string request_;
 };
 
@@ -186,7 +209,8 @@ FolderClaim ClaimCurrentFolder() {
     if (fd >= 0 && SocketAddress(socketPath, address)) {
         ::unlink(socketPath.c_str());  // a crashed program's
         if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-            ::listen(fd, 4) == 0) {
+            ::chmod(socketPath.c_str(), S_ISVTX | S_IRUSR | S_IWUSR) == 0 &&
+            ::listen(fd, SOMAXCONN) == 0) {
             claim.listenFd = fd;
             claim.socketPath = socketPath;
             return claim;
@@ -209,7 +233,7 @@ void ReleaseFolder(const FolderClaim& claim) {
 }
 
 void AnswerLaterStarts(const FolderClaim& claim, QObject* parent,
-                       std::function<void(const std::string& token)> show) {
+                       std::function<bool(const std::string& token)> show) {
     if (claim.listenFd < 0) {
         return;
     }

@@ -30,8 +30,9 @@ void ReleaseFolder(const FolderClaim& claim);
 
 // Calls `show` with the desktop's activation token (maybe empty) whenever a
 // later start in this folder asks, never waiting for one that is slow to
-// say it. The watch belongs to `parent`.
+// say it; `show` returns false when the program is closing, and the later
+// start is not answered. The watch belongs to `parent`.
 void AnswerLaterStarts(const FolderClaim& claim, QObject* parent,
-                       std::function<void(const std::string& token)> show);
+                       std::function<bool(const std::string& token)> show);
 
 }  // namespace qthost

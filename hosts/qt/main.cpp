@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QSessionManager>
 #include <QSocketNotifier>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -21,8 +22,11 @@ namespace {
 int g_signalPipe[2] = {-1, -1};
 
 void OnTerminate(int) {
+    const int saved = errno;
     const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::send(g_signalPipe[1], &byte, 1, MSG_NOSIGNAL);
+    [[maybe_unused]] const ssize_t written =
+        ::send(g_signalPipe[1], &byte, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    errno = saved;
 }
 
 constexpr const char* kUsage =
@@ -95,14 +99,14 @@ int main(int argc, char** argv) {
     qthost::QtHost host;
     platform::SetCurrentHost(&host);
     // Held with the program's other events while it is busy.
-    qthost::AnswerLaterStarts(claim, &host,
-                              [&host](const std::string& token) { host.BringToFront(token); });
+    qthost::AnswerLaterStarts(
+        claim, &host, [&host](const std::string& token) { return host.BringToFront(token); });
 
     // SIGTERM and the end of the desktop session close the window as its
     // close box does, so the settings are saved rather than lost.
     // Close-on-exec, as every descriptor the program opens: the browser that
     // Help starts has no business with them.
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) == 0) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_signalPipe) == 0) {
         auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &host);
         QObject::connect(notifier, &QSocketNotifier::activated, &host, [&host] {
             char byte;

@@ -2,6 +2,7 @@
 
 #include <sys/timerfd.h>
 #include <unistd.h>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QEventLoop>
 #include <QMessageBox>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <climits>
 #include <ctime>
+#include <filesystem>
 #include <stdexcept>
 
 #include "hosts/qt/dialog_view.h"
@@ -223,9 +225,9 @@ void QtHost::RunModalLoop(platform::Dialog& dialog) {
     delete view;
 }
 
-void QtHost::BringToFront(const std::string& activationToken) {
-    if (open_.empty()) {
-        return;
+bool QtHost::BringToFront(const std::string& activationToken) {
+    if (open_.empty() || quitting_ || open_.front().dialog->HasEnded()) {
+        return false;  // closing
     }
     QWidget* main = open_.front().view;
     if (main->isMinimized()) {
@@ -239,6 +241,7 @@ void QtHost::BringToFront(const std::string& activationToken) {
         qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(activationToken));
     }
     top->activateWindow();
+    return true;
 }
 
 void QtHost::DialogEnded(platform::Dialog& dialog) {
@@ -324,11 +327,24 @@ void QtHost::ReleaseAudioWhenDone() {
 
 void QtHost::OpenDocument(const std::string& target) {
     const QString text = QString::fromStdString(target);
-    const QUrl url =
-        text.contains("://")
-            ? QUrl(text)
-            : QUrl::fromLocalFile(QString::fromStdString(platform::ResolvePath(target).string()));
-    QDesktopServices::openUrl(url);
+    if (text.contains("://")) {
+        QDesktopServices::openUrl(QUrl(text));
+        return;
+    }
+    std::filesystem::path file = platform::ResolvePath(target);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) {
+        // Started in a folder without the page (a terminal's): the one
+        // installed with the program, if there is one. A file that is not
+        // there would only show the browser's error.
+        file = (std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / ".." /
+                SELVANTORA_DATADIR / "selvantora" / file.filename())
+                   .lexically_normal();
+        if (!std::filesystem::is_regular_file(file, error)) {
+            return;
+        }
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.string())));
 }
 
 void QtHost::KeepSystemAwake(bool on) {

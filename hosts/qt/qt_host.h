@@ -36,8 +36,9 @@ class QtHost : public QObject, public platform::Host {
     void RequestQuit();
     // Shows the program's windows to the user: the main window un-minimised,
     // the topmost dialog raised and activated, with the desktop's activation
-    // token when the request brought one.
-    void BringToFront(const std::string& activationToken);
+    // token when the request brought one. False, doing nothing, once the
+    // program is closing.
+    bool BringToFront(const std::string& activationToken);
     // The view of an open dialog, or null.
     DialogView* ViewOf(const platform::Dialog& dialog) const;
     // Called with each new view, before it is shown (tests drive it there).
