@@ -309,25 +309,43 @@ INT_PTR DialogWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             return FALSE;
         case WM_COMMAND:
+            if (platform::ProgramAsleep::Now() && !mirroring_) {
+                // Sent while the program sleeps (a tool pressing a button):
+                // handled afterwards, as a click would be.
+                ::PostMessageW(window_, message, wParam, lParam);
+                return TRUE;
+            }
             OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
             return TRUE;
         case WM_CLOSE:
-            // The close box and Alt+F4 are the program's to handle.
-            dialog_.UserClose();
-            return TRUE;
-        case WM_PAINT:
-            if (::IsIconic(window_)) {
-                OnPaint();
+            if (platform::ProgramAsleep::Now()) {
+                ::PostMessageW(window_, message, wParam, lParam);
                 return TRUE;
             }
-            return FALSE;
+            // The close box and Alt+F4 are the program's to handle, and so
+            // is another program's request to close.
+            host_.CloseRequested(*this);
+            return TRUE;
+        case WM_PAINT:
+            if (!::IsIconic(window_)) {
+                return FALSE;
+            }
+            if (platform::ProgramAsleep::Now()) {
+                // The program draws the icon once it is awake.
+                PAINTSTRUCT paint{};
+                ::BeginPaint(window_, &paint);
+                ::EndPaint(window_, &paint);
+                paintHeld_ = true;
+                return TRUE;
+            }
+            OnPaint();
+            return TRUE;
         case WM_QUERYENDSESSION:
+            host_.QueryEndSession();
             ::SetWindowLongPtrW(window_, DWLP_MSGRESULT, TRUE);
             return TRUE;
         case WM_ENDSESSION:
-            if (wParam) {
-                host_.EndSession();  // the process may end once this returns
-            }
+            host_.EndSession(wParam != 0);  // the process may end once this returns
             return TRUE;
         default:
             return FALSE;
@@ -419,6 +437,18 @@ void DialogWindow::OnPaint() {
     dialog_.DispatchPaint(context);
     ::EndPaint(window_, &paint);
     paintDc_ = nullptr;
+}
+
+void DialogWindow::DeliverHeld() {
+    if (dialog_.IsOpen() && !dialog_.HasEnded()) {
+        dialog_.DeliverHeld();
+    }
+    if (paintHeld_) {
+        paintHeld_ = false;
+        if (::IsIconic(window_)) {
+            ::InvalidateRect(window_, nullptr, TRUE);
+        }
+    }
 }
 
 void DialogWindow::DrawIcon(int x, int y) {

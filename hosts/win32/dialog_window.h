@@ -31,6 +31,8 @@ class DialogWindow {
     void ApplyFocusRequest();
     // Draws the application icon while a paint of the minimised window runs.
     void DrawIcon(int x, int y);
+    // Once the handler that slept has returned: what the window was told meanwhile.
+    void DeliverHeld();
 
   private:
     static INT_PTR CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -52,6 +54,7 @@ class DialogWindow {
     HICON smallIcon_ = nullptr;
     HDC paintDc_ = nullptr;
     bool mirroring_ = false;  // our own changes raise no notifications
+    bool paintHeld_ = false;  // the minimised window was painted while the program slept
     std::map<const platform::Control*, HWND> byModel_;
     std::map<HWND, std::vector<std::string>> shownEntries_;
     // Changed while the window was minimised, shown as it is restored.

@@ -22,6 +22,8 @@ std::string WindowText(HWND window) {
 
 namespace {
 constexpr UINT_PTR kWakeUp = 1;
+// Posted to the pump as a sleep ends, for what came meanwhile.
+constexpr UINT kDeliverHeld = WM_APP + 2;
 
 std::int64_t WallClockMs() {
     FILETIME now{};
@@ -53,6 +55,20 @@ bool WheelOverAListWithoutTheFocus(const MSG& message) {
         }
     }
     return false;
+}
+
+// Given the open dialogs, which are not boxes.
+BOOL CALLBACK CloseIfMessageBox(HWND window, LPARAM openDialogs) {
+    const auto& dialogs = *reinterpret_cast<const std::vector<DialogWindow*>*>(openDialogs);
+    wchar_t windowClass[8] = {};
+    ::GetClassNameW(window, windowClass, 8);
+    const bool ours = std::any_of(dialogs.begin(), dialogs.end(), [window](const DialogWindow* d) {
+        return d->Handle() == window;
+    });
+    if (!ours && ::lstrcmpW(windowClass, L"#32770") == 0 && ::IsWindowVisible(window)) {
+        ::PostMessageW(window, WM_COMMAND, IDOK, 0);
+    }
+    return TRUE;
 }
 
 }  // namespace
@@ -163,6 +179,12 @@ LRESULT CALLBACK Win32Host::PumpProc(HWND window, UINT message, WPARAM wParam, L
         }
         return 0;
     }
+    if (message == kDeliverHeld) {
+        if (auto* self = reinterpret_cast<Win32Host*>(::GetWindowLongPtrW(window, GWLP_USERDATA))) {
+            self->DeliverHeld();
+        }
+        return 0;
+    }
     return ::DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -179,17 +201,45 @@ void Win32Host::BringToFront() {
 
 void Win32Host::Sleep(std::uint32_t ms) {
     // The program handles nothing meanwhile: input, its timers and posted
-    // commands stay queued for afterwards. Its windows still paint what the
-    // program has set (a button's new caption, an emptied field) and answer
-    // what the system sends them, so Windows never calls them hung.
-    const std::int64_t until = NowMs() + ms;
-    for (std::int64_t left = ms; left > 0; left = until - NowMs()) {
-        ::MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(left),
-                                      QS_PAINT | QS_SENDMESSAGE, 0);
-        MSG message{};
-        while (::PeekMessageW(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE | PM_QS_PAINT)) {
-            ::DispatchMessageW(&message);
+    // commands stay queued for afterwards, and what its windows are told
+    // (minimised, restored) is held. Its windows still paint what the program
+    // has set (a button's new caption, an emptied field) and answer what the
+    // system sends them, so Windows never calls them hung. Once the session
+    // is ending it does not wait: the end of the session then reaches the
+    // program in its loop, after this handler.
+    {
+        const platform::ProgramAsleep asleep;
+        const std::int64_t until = NowMs() + ms;
+        for (std::int64_t left = ms; left > 0 && !sessionEnding_; left = until - NowMs()) {
+            ::MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(left),
+                                          QS_PAINT | QS_SENDMESSAGE, 0);
+            MSG message{};
+            while (!sessionEnding_ &&
+                   ::PeekMessageW(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE | PM_QS_PAINT)) {
+                ::DispatchMessageW(&message);
+            }
         }
+    }
+    if (!deliveryPosted_) {
+        deliveryPosted_ = true;
+        ::PostMessageW(pump_, kDeliverHeld, 0, 0);
+    }
+}
+
+void Win32Host::DeliverHeld() {
+    // Windows sends the wake-up only when nothing else waits, so the timers
+    // due meanwhile come from here, one a turn of the loop, before what the
+    // windows were told.
+    deliveryPosted_ = false;
+    if (timers_.DeliverDue()) {
+        if (!deliveryPosted_) {
+            deliveryPosted_ = true;
+            ::PostMessageW(pump_, kDeliverHeld, 0, 0);
+        }
+        return;
+    }
+    for (DialogWindow* window : std::vector<DialogWindow*>(open_)) {
+        window->DeliverHeld();
     }
 }
 
@@ -257,14 +307,40 @@ void Win32Host::DialogGone(platform::Dialog& dialog) {
     DialogEnded(dialog);
 }
 
+void Win32Host::CloseMessageBoxes() {
+    // A box left up would hold every loop below it: each goes as its OK would.
+    ::EnumThreadWindows(::GetCurrentThreadId(), &CloseIfMessageBox,
+                        reinterpret_cast<LPARAM>(&open_));
+}
+
 void Win32Host::RequestQuit() {
+    CloseMessageBoxes();
     const std::vector<DialogWindow*> open = open_;
     for (auto it = open.rbegin(); it != open.rend(); ++it) {
         (*it)->Model().UserClose();
     }
 }
 
-void Win32Host::EndSession() {
+void Win32Host::CloseRequested(DialogWindow& window) {
+    if (::IsWindowEnabled(window.Handle())) {
+        window.Model().UserClose();
+        return;
+    }
+    CloseMessageBoxes();
+    const std::vector<DialogWindow*> open = open_;
+    for (auto it = open.rbegin(); it != open.rend(); ++it) {
+        (*it)->Model().UserClose();
+        if (*it == &window) {
+            break;
+        }
+    }
+}
+
+void Win32Host::EndSession(bool ending) {
+    sessionEnding_ = ending;
+    if (!ending) {
+        return;
+    }
     RequestQuit();
     // What closing does, now: the loops' return does nothing more, if it
     // comes at all.
@@ -274,6 +350,13 @@ void Win32Host::EndSession() {
         if (dialog.HasEnded()) {
             dialog.Destroy();
         }
+    }
+    if (platform::ProgramAsleep::Now()) {
+        // Told with no question first, or before the sleep could end: the
+        // settings had to be saved before this returns, as the process may
+        // end then. The handler that sleeps must not go on for a closed
+        // window, so the process ends here, as Windows was about to end it.
+        ::TerminateProcess(::GetCurrentProcess(), 0);
     }
 }
 

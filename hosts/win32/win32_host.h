@@ -24,13 +24,22 @@ class Win32Host : public platform::Host {
 
     HINSTANCE Instance() const { return instance_; }
 
-    // Ends every open dialog as its close box would, innermost first: for the
-    // end of the session, so the settings are saved on the way out.
+    // Ends every open dialog as its close box would, innermost first, and
+    // any message box above them: for the end of the session, so the
+    // settings are saved on the way out.
     void RequestQuit();
-    // The session is ending and the process with it: closes every dialog as
-    // RequestQuit does and finishes closing them at once, settings saved,
-    // without waiting for their loops to return.
-    void EndSession();
+    // A close request for this window, the close box's or another program's:
+    // with dialogs or a message box above it (it is disabled then), they
+    // close first, from the top, so that its own loop returns.
+    void CloseRequested(DialogWindow& window);
+    // Windows asks whether the session may end: it may. From now on the
+    // program does not sleep, so the end of the session is not told to a
+    // window while a handler that sleeps is under way.
+    void QueryEndSession() { sessionEnding_ = true; }
+    // The session ends (or, `ending` false, goes on after all). Ending, it
+    // closes every dialog as RequestQuit does and finishes closing them at
+    // once, settings saved, without waiting for their loops to return.
+    void EndSession(bool ending);
     // The window later starts in this folder ask to show the program.
     HWND RequestWindow() const { return pump_; }
     // Shows the program's windows: the main one restored, the topmost brought forward.
@@ -58,6 +67,11 @@ class Win32Host : public platform::Host {
   private:
     static LRESULT CALLBACK PumpProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     std::int64_t NowMs() const;
+    // Once the handler that slept has returned: what came meanwhile.
+    void DeliverHeld();
+    void CloseMessageBoxes();
+    bool sessionEnding_ = false;
+    bool deliveryPosted_ = false;
     bool keepingAwake_ = false;
     DialogWindow* WindowOf(const platform::Dialog& dialog) const;
 
