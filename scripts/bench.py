@@ -22,6 +22,8 @@ import tempfile
 import threading
 import time
 
+import wall_clock
+
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PROGRAM = os.environ.get("BENCH_PROGRAM") or os.path.join(TOP, "build", "release", "selvantora")
 REFERENCE = os.path.join(TOP, "build", "release", "bench-reference")
@@ -454,9 +456,7 @@ def clock_bells():
         # The wall clock alone is set ahead, as a user's clock could be; the
         # boot clock its timers run on stays true.
         shift = os.path.join(work, "wall-clock-offset")
-        ns = round(offset * 1e9)
-        with open(shift, "wb") as f:
-            f.write(struct.pack("<qQ", ns, ns * 0x9E3779B97F4A7C15 % 2**64))
+        wall_clock.set_offset(shift, offset)
         extra = {"LD_PRELOAD": WALL_CLOCK_SHIFT, "WALL_CLOCK_SHIFT_FILE": shift}
         p, _, _ = launch([PROGRAM], sink="clock", extra=extra, folder=folder)
         time.sleep(max(0, due - time.time()) + 2)

@@ -65,6 +65,13 @@ desktop_start() {
     export DISPLAY=":$(cat "$DESKTOP_WORK/display")"
 }
 
+# desktop_wall_clock_lib OUT: builds the preload that sets a program's wall
+# clock while it runs (scripts/wall_clock_shift.c; scripts/wall_clock.py sets it).
+desktop_wall_clock_lib() {
+    cc -std=gnu11 -O2 -shared -fPIC -Wall -Wextra -Werror -o "$1" \
+        "$(dirname "${BASH_SOURCE[0]}")/wall_clock_shift.c"
+}
+
 # Records the sink's monitor to $1 (raw, signed 16-bit mono at 48 kHz) until desktop_stop_recording.
 desktop_record() {
     parec --latency-msec=10 -d bells.monitor --format=s16le --rate=48000 --channels=1 >"$1" &
