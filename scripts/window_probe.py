@@ -13,6 +13,9 @@
                      read through the accessibility bus
   cover              covers the whole screen with a window until ended, as a
                      screen locker does (override-redirect, above all)
+  extents PID WINDOW the window of program PID so titled and each of its
+                     controls, a line each: role, name and place on the
+                     screen (x, y, width, height), tabs between
   ping WINDOW        sends the window manager's _NET_WM_PING and prints the
                      milliseconds until the answer (9999: none within 5 s)
 """
@@ -118,6 +121,26 @@ def find_in(pid, window, test):
     return None
 
 
+def extents(pid, title):
+    import pyatspi
+    def line(node):
+        box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        return "%s\t%s\t%d\t%d\t%d\t%d" % (node.getRoleName(), node.name.replace("\t", " "),
+                                         box.x, box.y, box.width, box.height)
+    for _ in range(100):
+        for app in pyatspi.Registry.getDesktop(0):
+            if app is None or app.get_process_id() != pid:
+                continue
+            for frame in app:
+                if frame is not None and frame.name == title and frame.childCount > 0:
+                    # The controls are the window's own children; what a
+                    # list holds inside it is not a control of the dialog.
+                    print("\n".join([line(frame)] + [line(c) for c in frame if c is not None]))
+                    return
+        time.sleep(0.1)
+    raise SystemExit("no window \"%s\" of program %d on the accessibility bus" % (title, pid))
+
+
 def press(pid, name, window=None):
     import pyatspi
     for _ in range(100):
@@ -200,6 +223,8 @@ if __name__ == "__main__":
         clock(int(sys.argv[2]))
     elif command == "cover":
         cover()
+    elif command == "extents":
+        extents(int(sys.argv[2]), sys.argv[3])
     elif command == "ping":
         ping(sys.argv[2])
     else:

@@ -1,18 +1,23 @@
 #include "hosts/qt/dialog_view.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QWindow>
 
 #include "hosts/qt/covered_watch.h"
@@ -86,10 +91,99 @@ int BaseXToFit(const platform::DialogTemplate& layout, const QFontMetrics& metri
     return needed;
 }
 
+// The room a closed drop-down list has: down to the next control below it
+// that shares some of its columns, and no further than its template reaches
+// (which includes the open list).
+int ClosedListRoom(const platform::DialogTemplate& layout, const platform::ControlTemplate& list) {
+    int room = std::min(list.height, layout.height - list.y);
+    for (const platform::ControlTemplate& other : layout.controls) {
+        if (other.y > list.y && other.x < list.x + list.width && list.x < other.x + other.width) {
+            room = std::min(room, other.y - list.y);
+        }
+    }
+    return std::max(room, 1);
+}
+
+struct Units {
+    int x = 0;  // what the font and the style ask for
+    int y = 0;
+    int leastX = 0;  // what the font and the captions need
+    int leastY = 0;
+};
+
+// Dialog units for a font and the style's own controls. The least are the
+// font's, grown until every one-line caption fits. Beyond them the style
+// may ask for more: room for each closed drop-down list as tall as it draws
+// them (taller than the template's font would be, in some styles), and for
+// every entry of a fixed list beside its arrow and frame.
+Units UnitsFor(const platform::Dialog& dialog, const QFont& font, QStyle* style) {
+    const platform::DialogTemplate& layout = dialog.Layout();
+    const QFontMetrics metrics(font);
+    const int average =
+        metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    Units units;
+    units.leastX = std::max((average / 26 + 1) / 2, BaseXToFit(layout, metrics));
+    units.leastY = metrics.height();
+    units.x = units.leastX;
+    units.y = units.leastY;
+    QComboBox probe;  // the application's style, as the dialog's lists
+    probe.setFont(font);
+    const int closed = probe.sizeHint().height();
+    for (const auto& control : dialog.Controls()) {
+        const platform::ControlTemplate& t = control->Layout();
+        if (t.kind != ControlKind::ComboBox) {
+            continue;
+        }
+        const int room = ClosedListRoom(layout, t);
+        units.y = std::max(units.y, (closed * 8 + room - 1) / room);
+        // Sound lists hold the user's file names, of any length: those may
+        // be cut, as in any list. Fixed lists must show their entries whole.
+        const auto* model = dynamic_cast<const platform::ComboBoxModel*>(control.get());
+        if ((t.style & (platform::kSorted | platform::kEditable)) || model == nullptr ||
+            t.width <= 0) {
+            continue;
+        }
+        int widest = 0;
+        for (const std::string& entry : model->Entries()) {
+            widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(entry)));
+        }
+        QStyleOptionComboBox option;
+        option.initFrom(&probe);
+        option.editable = false;
+        option.frame = true;
+        const int needed = style
+                               ->sizeFromContents(QStyle::CT_ComboBox, &option,
+                                                  QSize(widest, metrics.height()), &probe)
+                               .width();
+        units.x = std::max(units.x, (needed * 4 + t.width - 1) / t.width);
+    }
+    return units;
+}
+
+// Screen readers announce a window by its role: the main window is a frame,
+// every dialog a dialog, each named by its caption. A plain widget would be
+// a filler.
+QAccessibleInterface* WindowAccessible(const QString& className, QObject* object) {
+    if (className != QLatin1String(DialogView::staticMetaObject.className())) {
+        return nullptr;
+    }
+    auto* view = qobject_cast<DialogView*>(object);
+    if (view == nullptr) {
+        return nullptr;
+    }
+    return new QAccessibleWidget(
+        view, view->parentWidget() != nullptr ? QAccessible::Dialog : QAccessible::Window);
+}
+
 }  // namespace
 
 DialogView::DialogView(platform::Dialog& dialog, QWidget* owner)
     : QWidget(owner, owner ? Qt::Dialog : Qt::Window), dialog_(dialog) {
+    static const bool rolesInstalled = [] {
+        QAccessible::installFactory(&WindowAccessible);
+        return true;
+    }();
+    (void)rolesInstalled;
     const platform::DialogTemplate& layout = dialog.Layout();
     setObjectName(QString("dialog%1").arg(layout.id));
     setWindowTitle(ToQt(layout.caption));
@@ -114,12 +208,41 @@ DialogView::DialogView(platform::Dialog& dialog, QWidget* owner)
     }
 
     // The desktop's dialog font; the templates' own font does not exist here.
-    const QFontMetrics metrics(font());
-    const int average =
-        metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-    baseX_ = (average / 26 + 1) / 2;
-    baseY_ = metrics.height();
-    baseX_ = std::max(baseX_, BaseXToFit(layout, metrics));
+    // Where the window would not fit the screen's free area in it (a small
+    // screen, large text), the largest smaller font in which it does.
+    Units units = UnitsFor(dialog, font(), style());
+    const QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
+    if (screen != nullptr) {
+        // Where the window would not fit the screen's free area, the style's
+        // extra room gives way first, then the font, to the largest smaller
+        // one in which it fits.
+        const QRect area = screen->availableGeometry();
+        const auto largest = [&](const QFont& f) {
+            // The frame is not known before the window shows: a title bar
+            // of two lines of text at the least, and a border.
+            const int titleBar = std::max(32, 2 * QFontMetrics(f).height());
+            Units most;
+            most.x = (area.width() - 16) * 4 / std::max(1, layout.width);
+            most.y = (area.height() - titleBar - 8) * 8 / std::max(1, layout.height);
+            return most;
+        };
+        Units most = largest(font());
+        if (units.x > most.x || units.y > most.y) {
+            QFont chosen = font();
+            while ((units.leastX > most.x || units.leastY > most.y) && chosen.pointSizeF() > 5.0) {
+                chosen.setPointSizeF(std::max(5.0, chosen.pointSizeF() - 0.5));
+                units = UnitsFor(dialog, chosen, style());
+                most = largest(chosen);
+            }
+            if (chosen != font()) {
+                setFont(chosen);
+            }
+            units.x = std::max(units.leastX, std::min(units.x, most.x));
+            units.y = std::max(units.leastY, std::min(units.y, most.y));
+        }
+    }
+    baseX_ = units.x;
+    baseY_ = units.y;
 
     const std::vector<platform::ControlName> names = platform::NameControls(layout);
     for (const auto& control : dialog.Controls()) {
@@ -245,8 +368,11 @@ QWidget* DialogView::Build(const platform::Control& control) {
         case ControlKind::ComboBox: {
             auto* combo = new QComboBox(this);
             combo->setEditable((t.style & platform::kEditable) != 0);
-            // The template's height includes the open list.
-            const int closed = combo->sizeHint().height();
+            // The template's height includes the open list. Closed, the list
+            // takes the height its style draws it, within the room it has.
+            const int room = MulDiv(t.y + ClosedListRoom(dialog_.Layout(), t), baseY_, 8) -
+                             MulDiv(t.y, baseY_, 8);
+            const int closed = std::min(combo->sizeHint().height(), room);
             const int row = std::max(1, QFontMetrics(font()).height() + 2);
             combo->setMaxVisibleItems(std::max(1, (rect.height() - closed) / row));
             rect.setHeight(closed);

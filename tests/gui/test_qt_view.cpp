@@ -23,7 +23,11 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
+#include <QStyleFactory>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -671,6 +675,124 @@ TEST_F(QtFrontEnd, DialogsDrawNoFrameLineThroughAControlAndLongNamesFromTheirSta
     EXPECT_EQ(cursorAfterPick, 0);
 }
 
+// What a control's text needs beyond the room its style leaves for it, in
+// pixels, or 0; drop-down lists of the user's sound files may cut a name.
+int TextOverflow(QWidget* widget, std::uint32_t style) {
+    QStyle* s = widget->style();
+    const QFontMetrics metrics(widget->font());
+    const auto width = [&](const QString& text) {
+        return metrics.horizontalAdvance(QString(text).remove('&'));
+    };
+    if (auto* button = qobject_cast<QPushButton*>(widget)) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        return width(button->text()) -
+               s->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
+    }
+    if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+        QStyleOptionButton option;
+        option.initFrom(box);
+        option.text = box->text();
+        return width(box->text()) -
+               s->subElementRect(QStyle::SE_CheckBoxContents, &option, box).width();
+    }
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        if (style & (platform::kSorted | platform::kEditable)) {
+            return 0;
+        }
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = false;
+        option.frame = true;
+        int widest = 0;
+        for (int i = 0; i < combo->count(); ++i) {
+            widest = std::max(widest, width(combo->itemText(i)));
+        }
+        return widest -
+               s->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo)
+                   .width();
+    }
+    if (auto* label = qobject_cast<QLabel*>(widget); label != nullptr && !label->wordWrap()) {
+        return width(label->text()) - label->contentsRect().width();
+    }
+    return 0;
+}
+
+// Whether two controls of a template overlap; a closed drop-down list is 12
+// dialog units tall, its template's height holding the open list.
+bool TemplateOverlaps(const platform::ControlTemplate& a, const platform::ControlTemplate& b) {
+    const auto height = [](const platform::ControlTemplate& t) {
+        return t.kind == ControlKind::ComboBox ? std::min(t.height, 12) : t.height;
+    };
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + height(b) &&
+           b.y < a.y + height(a);
+}
+
+// In every style Debian ships for Qt 6, at the desktop's font and at a large
+// one, every dialog stays whole: no control covers a neighbour its template
+// keeps apart, no caption or entry of a fixed list is wider than the room the
+// style leaves it, and the window fits the screen's free area.
+TEST_F(QtFrontEnd, EveryDialogIsWholeInEveryStyleAndFitsTheScreenAtLargeText) {
+    const QString desktopStyle = QApplication::style()->name();
+    const QFont desktopFont = QApplication::font();
+    QFont large = desktopFont;
+    large.setPointSizeF(20);
+    std::vector<std::string> faults;
+    std::string where;
+    int checked = 0;
+    const auto check = [&](qthost::DialogView& view) {
+        ++checked;
+        const auto& controls = view.Model().Layout().controls;
+        const std::string in = where + ", " + view.windowTitle().toStdString() + ": ";
+        const QRect area = view.screen()->availableGeometry();
+        if (view.width() > area.width() || view.height() > area.height()) {
+            faults.push_back(in + "the window (" + std::to_string(view.width()) + "x" + std::to_string(view.height()) + ") is larger than the screen's free area (" + std::to_string(area.width()) + "x" + std::to_string(area.height()) + ")");
+        }
+        for (std::size_t i = 0; i < controls.size(); ++i) {
+            QWidget* widget = view.Widgets()[i];
+            if (const int over = TextOverflow(widget, controls[i].style); over > 0) {
+                faults.push_back(in + "control " + std::to_string(i) + " (" +
+                                 TextOf(widget).toStdString() + ") cut by " + std::to_string(over) +
+                                 " px");
+            }
+            for (std::size_t j = i + 1; j < controls.size(); ++j) {
+                if (!TemplateOverlaps(controls[i], controls[j]) &&
+                    widget->geometry().intersects(view.Widgets()[j]->geometry())) {
+                    faults.push_back(in + "controls " + std::to_string(i) + " and " +
+                                     std::to_string(j) + " overlap");
+                }
+            }
+        }
+        view.Model().UserEscape();
+    };
+    for (const char* style : {"Fusion", "Adwaita", "Adwaita-Dark", "Adwaita-HighContrast"}) {
+        ASSERT_TRUE(QStyleFactory::keys().contains(style, Qt::CaseInsensitive))
+            << style << " is not installed (adwaita-qt6)";
+        QApplication::setStyle(style);
+        for (const QFont& font : {desktopFont, large}) {
+            QApplication::setFont(font);
+            where = std::string(style) + " " + std::to_string(font.pointSize()) + " pt";
+            WithView(host, check);
+            CTimerDlg main;
+            main.DoModal();
+            WithView(host, check);
+            COptionsDlg options;
+            options.DoModal();
+            WithView(host, check);
+            CAddAlarmDlg add;
+            add.DoModal();
+            WithView(host, check);
+            CAboutDlg about;
+            about.DoModal();
+        }
+    }
+    QApplication::setStyle(desktopStyle);
+    QApplication::setFont(desktopFont);
+    EXPECT_EQ(checked, 32);
+    EXPECT_EQ(faults, std::vector<std::string>{});
+}
+
 TEST_F(QtFrontEnd, OptionsRefuseABadNumberWithAMessageAndTakeTheCorrection) {
     std::string message, caption, emptyMessage;
     bool focused = false;
@@ -1068,8 +1190,23 @@ TEST(QtHostClock, FollowsAChangeOfTimeZoneWithinASecond) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    // One screen of 1024 x 600 at 96 dpi, the smallest a window must fit.
+    char config[] = "/tmp/selvantora-screen-XXXXXX";
+    const int fd = ::mkstemp(config);
+    const std::string screen =
+        R"({"screens": [{"name": "small", "x": 0, "y": 0, "width": 1024, "height": 600,)"
+        R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+    if (fd < 0 || ::write(fd, screen.data(), screen.size()) != static_cast<ssize_t>(screen.size())) {
+        return 2;
+    }
+    ::close(fd);
+    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + config);
+    int status = 0;
+    {
+        QApplication app(argc, argv);
+        ::testing::InitGoogleTest(&argc, argv);
+        status = RUN_ALL_TESTS();
+    }
+    ::unlink(config);
+    return status;
 }
