@@ -99,6 +99,22 @@ desktop_stop() {
     if [ -n "${DESKTOP_WORK:-}" ]; then rm -rf "$DESKTOP_WORK"; fi
 }
 
+# desktop_for_user FOLDER UID GID FILE...: copies the files into FOLDER (made
+# here) for an ordinary user to run and read: a checkout may lie in a folder
+# only its owner can enter. Prints nothing; fails in one line naming the
+# cause when the user cannot reach FOLDER itself.
+desktop_for_user() {
+    local folder=$1 uid=$2 gid=$3
+    shift 3
+    mkdir -p "$folder"
+    cp "$@" "$folder"/
+    chmod -R a+rX "$folder"
+    if [ "$(id -u)" = 0 ] && ! setpriv --reuid="$uid" --regid="$gid" --clear-groups test -r "$folder/$(basename "$1")"; then
+        echo "FAILED: the ordinary user (uid $uid) cannot enter $folder, so this check cannot run: set TMPDIR to a folder every user can pass through" >&2
+        exit 1
+    fi
+}
+
 # desktop_escape_on TITLE: presses Escape on the window so titled, with the
 # pointer over it, as a user would; with no window manager the keyboard
 # follows the pointer.

@@ -4,6 +4,8 @@
 #include <stdexcept>
 
 #include "hosts/win32/win32_host.h"
+#include "res/art.h"
+#include "res/resource.h"
 
 namespace win32host {
 
@@ -25,6 +27,66 @@ std::vector<HWND> Children(HWND dialog) {
         children.push_back(child);
     }
     return children;
+}
+
+// A function of user32 that older systems lack, or nullptr.
+template <typename Function>
+Function User32(const char* name) {
+    const FARPROC found = ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), name);
+    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(found));
+}
+
+// The window's dots per inch: its monitor's for a program aware of each
+// monitor's (Windows 10 and later), else the system's.
+UINT WindowDpi(HWND window) {
+    static const auto forWindow = User32<UINT(WINAPI*)(HWND)>("GetDpiForWindow");
+    if (forWindow != nullptr) {
+        if (const UINT dpi = forWindow(window); dpi != 0) {
+            return dpi;
+        }
+    }
+    const HDC dc = ::GetDC(window);
+    const int dpi = ::GetDeviceCaps(dc, LOGPIXELSY);
+    ::ReleaseDC(window, dc);
+    return dpi > 0 ? static_cast<UINT>(dpi) : USER_DEFAULT_SCREEN_DPI;
+}
+
+int MetricForDpi(int index, UINT dpi) {
+    static const auto forDpi = User32<int(WINAPI*)(int, UINT)>("GetSystemMetricsForDpi");
+    return forDpi != nullptr ? forDpi(index, dpi) : ::GetSystemMetrics(index);
+}
+
+// A 32-bit top-down bitmap of the image; its pixels are already in the order
+// a DIB keeps them (blue, green, red, alpha).
+HBITMAP ToBitmap(const res::Image& image) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = image.width;
+    info.bmiHeader.biHeight = -image.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    const HBITMAP bitmap = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap != nullptr) {
+        std::copy(image.argb.begin(), image.argb.end(), static_cast<std::uint32_t*>(bits));
+    }
+    return bitmap;
+}
+
+HICON ToIcon(const res::Image& image) {
+    ICONINFO info{};
+    info.fIcon = TRUE;
+    info.hbmColor = ToBitmap(image);
+    info.hbmMask = ::CreateBitmap(image.width, image.height, 1, 1, nullptr);  // alpha rules
+    const HICON icon =
+        info.hbmColor != nullptr && info.hbmMask != nullptr ? ::CreateIconIndirect(&info) : nullptr;
+    for (HBITMAP each : {info.hbmColor, info.hbmMask}) {
+        if (each != nullptr) {
+            ::DeleteObject(each);
+        }
+    }
+    return icon;
 }
 
 int CheckState(int check) {
@@ -59,6 +121,12 @@ DialogWindow::~DialogWindow() {
             ::DestroyIcon(icon);
         }
     }
+    for (HBITMAP picture : drawnPictures_) {
+        ::DeleteObject(picture);
+    }
+    if (font_ != nullptr) {
+        ::DeleteObject(font_);
+    }
 }
 
 INT_PTR CALLBACK DialogWindow::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -86,20 +154,95 @@ void DialogWindow::Attach(HWND window) {
         Mirror(*control);
         control->SetObserver([this](const platform::Control& changed) { Mirror(changed); });
     }
+    dpi_ = WindowDpi(window_);
+    SetIcons();
+    DrawPictures();
+    FitLayout();
+    FitWorkArea();
+    CentreOnOwner();
+}
+
+// The icons at the sizes the window's DPI asks for: at the usual 96 the
+// resource's own, at any other drawn for it.
+void DialogWindow::SetIcons() {
     for (const bool big : {true, false}) {
         const int icon = dialog_.Icon(big);
         if (icon == 0) {
             continue;
         }
-        const int size = ::GetSystemMetrics(big ? SM_CXICON : SM_CXSMICON);
-        auto* handle = static_cast<HICON>(::LoadImageW(host_.Instance(), MAKEINTRESOURCEW(icon),
-                                                       IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
-        (big ? bigIcon_ : smallIcon_) = handle;
+        const int size = MetricForDpi(big ? SM_CXICON : SM_CXSMICON, dpi_);
+        auto* handle =
+            dpi_ == USER_DEFAULT_SCREEN_DPI
+                ? static_cast<HICON>(::LoadImageW(host_.Instance(), MAKEINTRESOURCEW(icon),
+                                                  IMAGE_ICON, size, size, LR_DEFAULTCOLOR))
+                : ToIcon(res::RenderIcon(size));
+        if (handle == nullptr) {
+            continue;
+        }
         ::SendMessageW(window_, WM_SETICON, big ? ICON_BIG : ICON_SMALL,
                        reinterpret_cast<LPARAM>(handle));
+        HICON& kept = big ? bigIcon_ : smallIcon_;
+        if (kept != nullptr) {
+            ::DestroyIcon(kept);
+        }
+        kept = handle;
     }
-    FitLayout();
-    CentreOnOwner();
+}
+
+// The pictures are the resources' bitmaps, drawn for 96 dpi. At any other
+// DPI, or in a window shrunk to fit its screen, each is drawn afresh at its
+// own size scaled as the dialog is, so that it fills the place the dialog
+// gives it and the clock stays on it.
+void DialogWindow::DrawPictures() {
+    const std::vector<platform::ControlTemplate>& layout = dialog_.Layout().controls;
+    const std::vector<HWND> children = Children(window_);
+    if (children.size() != layout.size()) {
+        return;
+    }
+    for (std::size_t i = 0; i < layout.size(); ++i) {
+        const platform::ControlTemplate& t = layout[i];
+        if (t.kind != ControlKind::Picture) {
+            continue;
+        }
+        const HWND picture = children[i];
+        auto own = ownSizes_.find(picture);
+        if (own == ownSizes_.end()) {
+            BITMAP bitmap{};
+            const auto current =
+                reinterpret_cast<HBITMAP>(::SendMessageW(picture, STM_GETIMAGE, IMAGE_BITMAP, 0));
+            if (current == nullptr || ::GetObjectW(current, sizeof(bitmap), &bitmap) == 0) {
+                continue;
+            }
+            own = ownSizes_.emplace(picture, SIZE{bitmap.bmWidth, bitmap.bmHeight}).first;
+            if (dpi_ == USER_DEFAULT_SCREEN_DPI && shrink_ == 1.0) {
+                continue;  // the resource's bitmap is the picture at this DPI
+            }
+        }
+        const double scale = shrink_ * dpi_ / USER_DEFAULT_SCREEN_DPI;
+        const int width = std::max(1, static_cast<int>(own->second.cx * scale + 0.5));
+        const int height = std::max(1, static_cast<int>(own->second.cy * scale + 0.5));
+        const HBITMAP drawn =
+            ToBitmap(t.resource == IDB_OPTIONS_PICTURE ? res::RenderOptionsPicture(width, height)
+                                                       : res::RenderPicture(width, height));
+        if (drawn == nullptr) {
+            continue;
+        }
+        const auto old = reinterpret_cast<HBITMAP>(
+            ::SendMessageW(picture, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(drawn)));
+        // The control shows its own copy of a bitmap with alpha; ours goes
+        // when it does not keep it.
+        if (reinterpret_cast<HBITMAP>(::SendMessageW(picture, STM_GETIMAGE, IMAGE_BITMAP, 0)) !=
+            drawn) {
+            ::DeleteObject(drawn);
+        } else {
+            drawnPictures_.push_back(drawn);
+        }
+        if (old != nullptr &&
+            std::find(drawnPictures_.begin(), drawnPictures_.end(), old) != drawnPictures_.end()) {
+            drawnPictures_.erase(std::find(drawnPictures_.begin(), drawnPictures_.end(), old));
+            ::DeleteObject(old);
+        }
+    }
 }
 
 // The templates were laid out for one font; a system gives them its own.
@@ -190,6 +333,67 @@ void DialogWindow::FitLayout() {
     const auto exStyle = static_cast<DWORD>(::GetWindowLongPtrW(window_, GWL_EXSTYLE));
     ::AdjustWindowRectEx(&client, style, FALSE, exStyle);
     ::SetWindowPos(window_, nullptr, 0, 0, client.right - client.left, client.bottom - client.top,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// A window larger than its monitor's work area (a small screen at a large
+// scale) is laid out smaller: its font, every control and the pictures
+// shrink by one factor, the largest at which it fits whole.
+void DialogWindow::FitWorkArea() {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    if (!::GetMonitorInfoW(::MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY), &monitor)) {
+        return;
+    }
+    RECT frame{};
+    RECT client{};
+    ::GetWindowRect(window_, &frame);
+    ::GetClientRect(window_, &client);
+    const int frameWidth = (frame.right - frame.left) - client.right;
+    const int frameHeight = (frame.bottom - frame.top) - client.bottom;
+    const int workWidth = monitor.rcWork.right - monitor.rcWork.left;
+    const int workHeight = monitor.rcWork.bottom - monitor.rcWork.top;
+    if (client.right <= 0 || client.bottom <= 0 ||
+        (client.right + frameWidth <= workWidth && client.bottom + frameHeight <= workHeight)) {
+        return;
+    }
+    const double factor =
+        std::max(0.3, std::min(static_cast<double>(workWidth - frameWidth) / client.right,
+                               static_cast<double>(workHeight - frameHeight) / client.bottom));
+    const auto scale = [factor](long value) { return static_cast<int>(value * factor); };
+
+    LOGFONTW font{};
+    const auto current = reinterpret_cast<HFONT>(::SendMessageW(window_, WM_GETFONT, 0, 0));
+    if (current == nullptr || ::GetObjectW(current, sizeof(font), &font) == 0) {
+        return;
+    }
+    font.lfHeight =
+        font.lfHeight < 0 ? std::min(-1, scale(font.lfHeight)) : std::max(1, scale(font.lfHeight));
+    const HFONT smaller = ::CreateFontIndirectW(&font);
+    if (smaller == nullptr) {
+        return;
+    }
+    if (font_ != nullptr) {
+        ::DeleteObject(font_);
+    }
+    font_ = smaller;
+    shrink_ *= factor;
+    ::SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    for (HWND child : Children(window_)) {
+        RECT rect{};
+        ::GetWindowRect(child, &rect);
+        ::MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&rect), 2);
+        ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+        ::SetWindowPos(child, nullptr, scale(rect.left), scale(rect.top),
+                       scale(rect.right) - scale(rect.left), scale(rect.bottom) - scale(rect.top),
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    DrawPictures();
+    RECT fitted{0, 0, scale(client.right), scale(client.bottom)};
+    const auto style = static_cast<DWORD>(::GetWindowLongPtrW(window_, GWL_STYLE));
+    const auto exStyle = static_cast<DWORD>(::GetWindowLongPtrW(window_, GWL_EXSTYLE));
+    ::AdjustWindowRectEx(&fitted, style, FALSE, exStyle);
+    ::SetWindowPos(window_, nullptr, 0, 0, fitted.right - fitted.left, fitted.bottom - fitted.top,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -340,6 +544,18 @@ INT_PTR DialogWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             OnPaint();
             return TRUE;
+        case WM_DPICHANGED:
+            // Moved to a monitor of another scale: the dialog manager scales
+            // the dialog; the pictures and icons are drawn again after it.
+            ::PostMessageW(window_, kRedrawForDpi, 0, 0);
+            return FALSE;
+        case kRedrawForDpi:
+            if (const UINT dpi = WindowDpi(window_); dpi != dpi_) {
+                dpi_ = dpi;
+                SetIcons();
+                DrawPictures();
+            }
+            return TRUE;
         case WM_QUERYENDSESSION:
             host_.QueryEndSession();
             ::SetWindowLongPtrW(window_, DWLP_MSGRESULT, TRUE);
@@ -432,8 +648,8 @@ void DialogWindow::OnPaint() {
     context.minimized = true;
     context.clientWidth = client.right - client.left;
     context.clientHeight = client.bottom - client.top;
-    context.iconWidth = ::GetSystemMetrics(SM_CXICON);
-    context.iconHeight = ::GetSystemMetrics(SM_CYICON);
+    context.iconWidth = MetricForDpi(SM_CXICON, dpi_);
+    context.iconHeight = MetricForDpi(SM_CYICON, dpi_);
     dialog_.DispatchPaint(context);
     ::EndPaint(window_, &paint);
     paintDc_ = nullptr;

@@ -43,7 +43,10 @@ class DialogWindow {
     void OnCommand(int id, int code, HWND control);
     void OnPaint();
     void AfterUserAction();
+    void SetIcons();
+    void DrawPictures();
     void FitLayout();
+    void FitWorkArea();
     void CentreOnOwner();
 
     Win32Host& host_;
@@ -52,6 +55,14 @@ class DialogWindow {
     HWND window_ = nullptr;
     HICON bigIcon_ = nullptr;
     HICON smallIcon_ = nullptr;
+    UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
+    // The pictures' sizes at 96 dpi, and the bitmaps drawn for another DPI.
+    std::map<HWND, SIZE> ownSizes_;
+    std::vector<HBITMAP> drawnPictures_;
+    // Shrunk to fit a small work area: the factor, and the smaller font.
+    double shrink_ = 1.0;
+    HFONT font_ = nullptr;
+    static constexpr UINT kRedrawForDpi = WM_APP + 7;
     HDC paintDc_ = nullptr;
     bool mirroring_ = false;  // our own changes raise no notifications
     bool paintHeld_ = false;  // the minimised window was painted while the program slept

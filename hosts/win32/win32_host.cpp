@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <ctime>
+#include <filesystem>
 #include <stdexcept>
 
 #include "hosts/win32/dialog_window.h"
@@ -407,10 +408,34 @@ void Win32Host::KeepSystemAwake(bool on) {
 }
 
 void Win32Host::OpenDocument(const std::string& target) {
-    const std::wstring what = target.find("://") != std::string::npos
-                                  ? Wide(target)
-                                  : platform::ResolvePath(target).wstring();
-    ::ShellExecuteW(nullptr, L"open", what.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    if (target.find("://") != std::string::npos) {
+        ::ShellExecuteW(nullptr, L"open", Wide(target).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+        return;
+    }
+    std::filesystem::path file = platform::ResolvePath(target);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) {
+        // Started in a folder without the page: the one beside the program,
+        // if there is one. A file that is not there would only show the
+        // browser's error.
+        std::wstring program(MAX_PATH, L'\0');
+        DWORD length = 0;
+        while ((length = ::GetModuleFileNameW(nullptr, program.data(),
+                                              static_cast<DWORD>(program.size()))) ==
+                   program.size() &&
+               program.size() < 32768) {
+            program.resize(program.size() * 2);
+        }
+        if (length == 0 || length == program.size()) {
+            return;
+        }
+        program.resize(length);
+        file = std::filesystem::path(program).parent_path() / file.filename();
+        if (!std::filesystem::is_regular_file(file, error)) {
+            return;
+        }
+    }
+    ::ShellExecuteW(nullptr, L"open", file.wstring().c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 int Win32Host::CollateNoCase(std::string_view a, std::string_view b) {

@@ -1,7 +1,8 @@
 // Writes the pictures and the icon as the files a Windows build embeds:
 //   make_art OUT_DIR  ->  picture.bmp (211 x 307), options.bmp (fits 77 x 71
 //   dialog units at the 8-point font: 116 x 115), selvantora.ico (32 and 16
-//   for the window, 48 and 256 for Explorer's larger views).
+//   for the window, 48 and 256 for Explorer's larger views), wizard.bmp (the
+//   installer's welcome and finish pages: 164 x 314).
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -129,6 +130,7 @@ int main(int argc, char** argv) {
     const bool ok =
         Write(dir + "/picture.bmp", Bmp(res::RenderPicture(211, 307))) &&
         Write(dir + "/options.bmp", Bmp(res::RenderOptionsPicture(116, 115))) &&
+        Write(dir + "/wizard.bmp", Bmp(res::RenderPicture(164, 314))) &&
         Write(dir + "/selvantora.ico", Ico({res::RenderIcon(32), res::RenderIcon(16),
                                             res::RenderIcon(48), res::RenderIcon(256)}));
     return ok ? 0 : 1;

@@ -1,5 +1,6 @@
 ; The Windows installer, built by scripts/package-windows with makensis:
-;   makensis -DVERSION=X.Y.Z -DSTAGE=DIR -DICON=FILE -DOUTFILE=FILE selvantora.nsi
+;   makensis -DVERSION=X.Y.Z -DSTAGE=DIR -DICON=FILE -DWIZARD=FILE -DOUTFILE=FILE selvantora.nsi
+; WIZARD is the program's own picture for the welcome and finish pages.
 ; STAGE holds selvantora.exe, selvantorahelp.html and LICENSE.txt, their
 ; times set to the commit's, so two builds give the same bytes, and the
 ; help page's time tells an upgrade whether it is newer.
@@ -46,6 +47,8 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright © 2026 ${PUBLISHER}. Fre
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${WIZARD}"
+!define MUI_UNWELCOMEFINISHPAGE_BITMAP "${WIZARD}"
 !define MUI_ABORTWARNING
 !define MUI_FINISHPAGE_RUN
 !define MUI_FINISHPAGE_RUN_TEXT "Start ${APP}"
@@ -60,6 +63,7 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright © 2026 ${PUBLISHER}. Fre
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
+!define MUI_UNCONFIRMPAGE_TEXT_TOP "${APP} will be uninstalled from the folder below. Your settings, your own *.wav bells and the help page in Documents\${APP} stay where they are."
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"

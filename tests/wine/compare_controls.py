@@ -2,7 +2,8 @@
 """Compares a dialog's controls as the running program shows them (a probe
 listing) with its template in the resource script: the same controls in the
 same order, each of its template's id and class, shown, inside the window,
-with the template's caption.
+with the template's caption, and no two overlapping that the template keeps
+apart (a closed drop-down list is 12 dialog units tall there).
 
     compare_controls.py selvantora.rc DIALOG_ID LISTING
 """
@@ -19,10 +20,14 @@ def template_controls(rc_path, dialog):
         elif inside and line == "END":
             break
         elif inside and line.startswith("CONTROL "):
-            match = re.match(r'CONTROL ("(?:[^"]|"")*"|\d+), (-?\d+), "(\w+)"', line)
+            match = re.match(r'CONTROL ("(?:[^"]|"")*"|\d+), (-?\d+), "(\w+)", [^,]*, '
+                             r'(-?\d+), (-?\d+), (\d+), (\d+)$', line)
             text = match.group(1)
             caption = text[1:-1].replace('""', '"') if text.startswith('"') else None
-            controls.append((int(match.group(2)), match.group(3), caption))
+            x, y, w, h = map(int, match.group(4, 5, 6, 7))
+            if match.group(3) == "ComboBox":
+                h = min(h, 12)
+            controls.append((int(match.group(2)), match.group(3), caption, (x, y, x + w, y + h)))
     return controls
 
 
@@ -38,7 +43,15 @@ def main():
         problems.append("no dialog %d in %s" % (dialog, rc_path))
     if len(shown) != len(expected):
         problems.append("%d controls shown, template has %d" % (len(shown), len(expected)))
-    for (cid, cls, caption), row in zip(expected, shown):
+    def overlap(a, b):
+        return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
+    places = [(int(r[3]), int(r[4]), int(r[3]) + int(r[5]), int(r[4]) + int(r[6])) for r in shown]
+    for i in range(min(len(expected), len(shown))):
+        for j in range(i + 1, min(len(expected), len(shown))):
+            if overlap(places[i], places[j]) and not overlap(expected[i][3], expected[j][3]):
+                problems.append("controls %d and %d overlap: %s and %s" % (
+                    expected[i][0], expected[j][0], places[i], places[j]))
+    for (cid, cls, caption, _), row in zip(expected, shown):
         sid, scls, visible, x, y, w, h = row[0], row[1], row[2], *map(int, row[3:7])
         text = row[7] if len(row) > 7 else ""
         where = "control %d (%s)" % (cid, caption if caption is not None else cls)

@@ -5,7 +5,8 @@
 //   probe click TITLE ID | select TITLE ID ENTRY | type TITLE ID TEXT | text TITLE ID | texts
 //   TITLE ID... | checked
 //   TITLE ID | entries TITLE ID | rect TITLE ID (on the screen: x y width height) |
-//   pictures TITLE (each picture's rect on the screen) | minimize TITLE | iconic TITLE (1 when
+//   pictures TITLE (each picture's rect on the screen) | frame TITLE (the window's rect on
+//   the screen, then the work area's) | minimize TITLE | iconic TITLE (1 when
 //   minimised) | count TITLE (visible windows so titled) | acp (the system's ANSI code page) |
 //   sortkeys (the case-blind sort key of each Windows-1252 character, as the sound lists
 //   compare them) | sortkey NAME... (each name's) | sorted NAME... (the names in the sound
@@ -285,6 +286,15 @@ int main() {
     }
     if (command == "iconic") {
         std::printf("%d\n", ::IsIconic(dialog) ? 1 : 0);
+        return 0;
+    }
+    if (command == "frame") {
+        // The window's place on the screen, and the work area's.
+        PrintScreenRect(dialog);
+        RECT work{};
+        ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+        std::printf("%ld %ld %ld %ld\n", work.left, work.top, work.right - work.left,
+                    work.bottom - work.top);
         return 0;
     }
     if (command == "pictures") {
