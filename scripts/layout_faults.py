@@ -25,8 +25,8 @@ def main():
     window, controls = rows[0], rows[1:]
     faults = []
     def box(row):
-        x, y, w, h = (round(int(v) * scale) for v in row[2:6])
-        return x, y, x + w, y + h
+        x, y, w, h = map(int, row[2:6])
+        return round(x * scale), round(y * scale), round((x + w) * scale), round((y + h) * scale)
     def named(row):
         return "%s \"%s\"" % (row[0], row[1])
     for row in [window] + controls:
