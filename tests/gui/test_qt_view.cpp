@@ -683,19 +683,14 @@ int TextOverflow(QWidget* widget, std::uint32_t style) {
     const auto width = [&](const QString& text) {
         return metrics.horizontalAdvance(QString(text).remove('&'));
     };
-    if (auto* button = qobject_cast<QPushButton*>(widget)) {
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         QStyleOptionButton option;
         option.initFrom(button);
         option.text = button->text();
-        return width(button->text()) -
-               s->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
-    }
-    if (auto* box = qobject_cast<QCheckBox*>(widget)) {
-        QStyleOptionButton option;
-        option.initFrom(box);
-        option.text = box->text();
-        return width(box->text()) -
-               s->subElementRect(QStyle::SE_CheckBoxContents, &option, box).width();
+        const QStyle::SubElement contents = qobject_cast<QCheckBox*>(widget) != nullptr
+                                                ? QStyle::SE_CheckBoxContents
+                                                : QStyle::SE_PushButtonContents;
+        return width(button->text()) - s->subElementRect(contents, &option, button).width();
     }
     if (auto* combo = qobject_cast<QComboBox*>(widget)) {
         if (style & (platform::kSorted | platform::kEditable)) {
@@ -747,7 +742,10 @@ TEST_F(QtFrontEnd, EveryDialogIsWholeInEveryStyleAndFitsTheScreenAtLargeText) {
         const std::string in = where + ", " + view.windowTitle().toStdString() + ": ";
         const QRect area = view.screen()->availableGeometry();
         if (view.width() > area.width() || view.height() > area.height()) {
-            faults.push_back(in + "the window (" + std::to_string(view.width()) + "x" + std::to_string(view.height()) + ") is larger than the screen's free area (" + std::to_string(area.width()) + "x" + std::to_string(area.height()) + ")");
+            faults.push_back(
+                in + "the window (" + std::to_string(view.width()) + "x" +
+                std::to_string(view.height()) + ") is larger than the screen's free area (" +
+                std::to_string(area.width()) + "x" + std::to_string(area.height()) + ")");
         }
         for (std::size_t i = 0; i < controls.size(); ++i) {
             QWidget* widget = view.Widgets()[i];
@@ -1196,7 +1194,8 @@ int main(int argc, char** argv) {
     const std::string screen =
         R"({"screens": [{"name": "small", "x": 0, "y": 0, "width": 1024, "height": 600,)"
         R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
-    if (fd < 0 || ::write(fd, screen.data(), screen.size()) != static_cast<ssize_t>(screen.size())) {
+    if (fd < 0 ||
+        ::write(fd, screen.data(), screen.size()) != static_cast<ssize_t>(screen.size())) {
         return 2;
     }
     ::close(fd);
