@@ -13,6 +13,8 @@
                      read through the accessibility bus
   cover              covers the whole screen with a window until ended, as a
                      screen locker does (override-redirect, above all)
+  panel HEIGHT       a desktop panel along the screen's foot until ended:
+                     a dock window that reserves HEIGHT pixels (a strut)
   extents PID WINDOW the window of program PID so titled and each of its
                      controls, a line each: role, name and place on the
                      screen (x, y, width, height), tabs between
@@ -121,6 +123,29 @@ def find_in(pid, window, test):
     return None
 
 
+def panel(height):
+    import signal
+    from Xlib import display
+    d = display.Display()
+    screen = d.screen()
+    width = screen.width_in_pixels
+    top = screen.height_in_pixels - height
+    w = screen.root.create_window(0, top, width, height, 0, screen.root_depth,
+                                  background_pixel=screen.black_pixel)
+    atom = d.intern_atom
+    w.change_property(atom("_NET_WM_WINDOW_TYPE"), atom("ATOM"), 32, [atom("_NET_WM_WINDOW_TYPE_DOCK")])
+    # left, right, top, bottom, then the start and end of each edge's span
+    w.change_property(atom("_NET_WM_STRUT_PARTIAL"), atom("CARDINAL"), 32,
+                      [0, 0, 0, height, 0, 0, 0, 0, 0, 0, 0, width - 1])
+    w.change_property(atom("_NET_WM_STRUT"), atom("CARDINAL"), 32, [0, 0, 0, height])
+    w.map()
+    d.sync()
+    print("ready", flush=True)
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
+    while True:
+        time.sleep(1)
+
+
 def extents(pid, title):
     import pyatspi
     def line(node):
@@ -223,6 +248,8 @@ if __name__ == "__main__":
         clock(int(sys.argv[2]))
     elif command == "cover":
         cover()
+    elif command == "panel":
+        panel(int(sys.argv[2]))
     elif command == "extents":
         extents(int(sys.argv[2]), sys.argv[3])
     elif command == "ping":

@@ -92,13 +92,19 @@ int BaseXToFit(const platform::DialogTemplate& layout, const QFontMetrics& metri
 }
 
 // The room a closed drop-down list has: down to the next control below it
-// that shares some of its columns, and no further than its template reaches
-// (which includes the open list).
+// that shares some of its columns, or to the lower frame line of a group box
+// around it, and no further than its template reaches (which includes the
+// open list).
 int ClosedListRoom(const platform::DialogTemplate& layout, const platform::ControlTemplate& list) {
     int room = std::min(list.height, layout.height - list.y);
     for (const platform::ControlTemplate& other : layout.controls) {
-        if (other.y > list.y && other.x < list.x + list.width && list.x < other.x + other.width) {
+        const bool shares = other.x < list.x + list.width && list.x < other.x + other.width;
+        if (shares && other.y > list.y) {
             room = std::min(room, other.y - list.y);
+        } else if (other.kind == ControlKind::GroupBox && other.y < list.y && other.x <= list.x &&
+                   list.x + list.width <= other.x + other.width &&
+                   list.y < other.y + other.height) {
+            room = std::min(room, other.y + other.height - 2 - list.y);
         }
     }
     return std::max(room, 1);
@@ -229,8 +235,23 @@ DialogView::DialogView(platform::Dialog& dialog, QWidget* owner)
         Units most = largest(font());
         if (units.x > most.x || units.y > most.y) {
             QFont chosen = font();
-            while ((units.leastX > most.x || units.leastY > most.y) && chosen.pointSizeF() > 5.0) {
-                chosen.setPointSizeF(std::max(5.0, chosen.pointSizeF() - 0.5));
+            // Half a point smaller at a time, or a pixel for a font sized in
+            // pixels, down to what can still be read.
+            const auto shrink = [](QFont& f) {
+                if (f.pointSizeF() > 0) {
+                    if (f.pointSizeF() <= 5.0) {
+                        return false;
+                    }
+                    f.setPointSizeF(std::max(5.0, f.pointSizeF() - 0.5));
+                    return true;
+                }
+                if (f.pixelSize() <= 7) {
+                    return false;
+                }
+                f.setPixelSize(f.pixelSize() - 1);
+                return true;
+            };
+            while ((units.leastX > most.x || units.leastY > most.y) && shrink(chosen)) {
                 units = UnitsFor(dialog, chosen, style());
                 most = largest(chosen);
             }

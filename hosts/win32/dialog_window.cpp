@@ -78,7 +78,10 @@ HICON ToIcon(const res::Image& image) {
     ICONINFO info{};
     info.fIcon = TRUE;
     info.hbmColor = ToBitmap(image);
-    info.hbmMask = ::CreateBitmap(image.width, image.height, 1, 1, nullptr);  // alpha rules
+    // An empty mask: the colour bitmap's alpha rules.
+    const std::vector<BYTE> clear(static_cast<std::size_t>((image.width + 15) / 16 * 2) *
+                                  static_cast<std::size_t>(image.height));
+    info.hbmMask = ::CreateBitmap(image.width, image.height, 1, 1, clear.data());
     const HICON icon =
         info.hbmColor != nullptr && info.hbmMask != nullptr ? ::CreateIconIndirect(&info) : nullptr;
     for (HBITMAP each : {info.hbmColor, info.hbmMask}) {
@@ -229,17 +232,17 @@ void DialogWindow::DrawPictures() {
         }
         const auto old = reinterpret_cast<HBITMAP>(
             ::SendMessageW(picture, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(drawn)));
-        // The control shows its own copy of a bitmap with alpha; ours goes
-        // when it does not keep it.
+        // The control may show a copy of a bitmap with alpha: then ours goes
+        // now. What it hands back (the template's bitmap, its copy, or our
+        // last one) shows no more, and is ours to free.
         if (reinterpret_cast<HBITMAP>(::SendMessageW(picture, STM_GETIMAGE, IMAGE_BITMAP, 0)) !=
             drawn) {
             ::DeleteObject(drawn);
         } else {
             drawnPictures_.push_back(drawn);
         }
-        if (old != nullptr &&
-            std::find(drawnPictures_.begin(), drawnPictures_.end(), old) != drawnPictures_.end()) {
-            drawnPictures_.erase(std::find(drawnPictures_.begin(), drawnPictures_.end(), old));
+        if (old != nullptr && old != drawn) {
+            std::erase(drawnPictures_, old);
             ::DeleteObject(old);
         }
     }
