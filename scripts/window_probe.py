@@ -124,7 +124,6 @@ def find_in(pid, window, test):
 
 
 def panel(height):
-    import signal
     from Xlib import display
     d = display.Display()
     screen = d.screen()
@@ -139,8 +138,14 @@ def panel(height):
                       [0, 0, 0, height, 0, 0, 0, 0, 0, 0, 0, width - 1])
     w.change_property(atom("_NET_WM_STRUT"), atom("CARDINAL"), 32, [0, 0, 0, height])
     w.map()
+    hold(d, "ready")
+
+
+def hold(d, word):
+    """Says word once the window shows, and keeps it until ended."""
+    import signal
     d.sync()
-    print("ready", flush=True)
+    print(word, flush=True)
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
     while True:
         time.sleep(1)
@@ -192,8 +197,7 @@ def clock(pid):
 
 
 def cover():
-    import signal
-    from Xlib import X, display
+    from Xlib import display
     d = display.Display()
     screen = d.screen()
     window = screen.root.create_window(0, 0, screen.width_in_pixels, screen.height_in_pixels, 0,
@@ -201,11 +205,7 @@ def cover():
                                        background_pixel=screen.black_pixel)
     window.map()
     window.raise_window()
-    d.sync()
-    print("covered", flush=True)
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
-    while True:
-        time.sleep(1)
+    hold(d, "covered")
 
 
 def ping(window_id):
