@@ -58,17 +58,21 @@ void CTimerDlg::OnClockTick() {
     // been switched off meanwhile, so reminders are never silenced for long.
     if (now.second == 0) {
         const std::string* sound = nullptr;
+        const char* bell = "";
         if (now.minute == 0) {
             sound = &m_strHourlySound;
+            bell = "Hourly bell";
         } else if (now.minute == 15 || now.minute == 45) {
             sound = &m_strQuarterSound;
+            bell = "Quarter-hour bell";
         } else if (now.minute == 30) {
             sound = &m_strHalfHourSound;
+            bell = "Half-hour bell";
         }
         if (sound == nullptr) {
             g_bClockBellPlayed = 0;
         } else if (m_bClockBells && !g_bClockBellPlayed) {
-            PlayBellByName(*sound);
+            PlayBellByName(*sound, bell);
             g_bClockBellPlayed = 1;
         }
     }
@@ -81,7 +85,8 @@ void CTimerDlg::OnClockTick() {
                                  DayMatches(m_alarmDays[i], now.weekday);
             if (matches) {
                 if (g_nLastAlarmMinute != m_alarmTimes[i]) {
-                    PlayBellByName(i < m_alarmSounds.size() ? m_alarmSounds[i] : std::string());
+                    PlayBellByName(i < m_alarmSounds.size() ? m_alarmSounds[i] : std::string(),
+                                   "Daily alarm bell");
                     g_nLastAlarmMinute = m_alarmTimes[i];
                 }
                 break;

@@ -67,7 +67,7 @@ class CTimerDlg : public platform::Dialog {
     void PlayStartBell();
     void PlayReminderBell();
     void PlayEndBell();
-    void PlayBellByName(const std::string& name);
+    void PlayBellByName(const std::string& name, const std::string& bell);
 
     // Settings file.
     bool LoadSettings(const std::string& fileName);

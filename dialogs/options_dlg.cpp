@@ -4,6 +4,7 @@
 
 #include "dialogs/add_alarm_dlg.h"
 #include "dialogs/alarm_text.h"
+#include "platform/host.h"
 #include "res/resource.h"
 #include "res/templates.h"
 #include "sound/sound_list.h"
@@ -28,6 +29,7 @@ void COptionsDlg::DoDataExchange(platform::DataExchange& dx) {
     dx.Number(IDC_CUSTOM_MED, m_nCustomMedMins);
     dx.Number(IDC_MAX_RANDOM, m_nMaxRandomMins);
     dx.Check(IDC_SYNC_TO_CLOCK, m_bSyncToClock);
+    dx.Check(IDC_START_AT_LOGIN, m_bStartAtLogin);
 }
 
 bool COptionsDlg::OnInitDialog() {
@@ -54,7 +56,7 @@ void COptionsDlg::RefreshKeepingEdits() {
         typed.emplace_back(FindControl(id), FindControl(id)->Text());
     }
     std::vector<std::pair<platform::CheckBoxModel*, int>> ticked;
-    for (int id : {IDC_AUTO_START, IDC_SYNC_TO_CLOCK}) {
+    for (int id : {IDC_AUTO_START, IDC_SYNC_TO_CLOCK, IDC_START_AT_LOGIN}) {
         auto* box = dynamic_cast<platform::CheckBoxModel*>(FindControl(id));
         ticked.emplace_back(box, box->Check());
     }
@@ -132,8 +134,17 @@ void CTimerDlg::OnOptions() {
     options.m_alarmDays = m_alarmDays;
     options.m_alarmTimes = m_alarmTimes;
     options.m_alarmSounds = m_alarmSounds;
+    platform::Host& host = platform::CurrentHost();
+    const bool startsAtLogin = host.StartsAtLogin();
+    options.m_bStartAtLogin = startsAtLogin;
     if (options.DoModal() != platform::kIdOk) {
         return;
+    }
+    const bool startAtLogin = options.m_bStartAtLogin != 0;
+    if (startAtLogin != startsAtLogin && !host.SetStartAtLogin(startAtLogin)) {
+        MessageBox(startAtLogin ? "Selvantora could not be set to start when you log in."
+                                : "Selvantora could not be kept from starting when you log in.",
+                   platform::ApplicationTitle(), platform::MessageIcon::Exclamation);
     }
     m_bAutoStartReminder = options.m_bAutoStartReminder;
     m_nCustomMedMins = static_cast<std::int32_t>(options.m_nCustomMedMins);

@@ -35,6 +35,8 @@ class COptionsDlg : public platform::Dialog {
     std::vector<std::string> m_alarmSounds;
     std::vector<std::uint16_t> m_alarmTimes;
     std::vector<std::uint16_t> m_alarmDays;
+    // Kept by the desktop, not in the settings file.
+    std::int32_t m_bStartAtLogin = 0;
 
   protected:
     void DoDataExchange(platform::DataExchange& exchange) override;

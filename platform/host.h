@@ -56,6 +56,8 @@ struct SoundRequest {
     enum class Source { File, Chime };
     Source source = Source::Chime;
     std::string fileName;
+    // Which bell rings ("Reminder bell"), as the desktop's mixer shows it.
+    std::string bell;
 };
 
 class Host {
@@ -117,6 +119,13 @@ class Host {
 
     // Draws the application icon at a client position of a minimised dialog.
     virtual void DrawIcon(Dialog& dialog, int x, int y) = 0;
+
+    // Whether the desktop starts the program at login, minimised, in the
+    // current directory: the desktop's own place for that holds the choice,
+    // not the settings file.
+    virtual bool StartsAtLogin() = 0;
+    // Makes it so, or no longer; false when that could not be done.
+    virtual bool SetStartAtLogin(bool on) = 0;
 };
 
 // Held by a host for the length of its Sleep: the window events it still

@@ -155,6 +155,9 @@ DialogTemplate BuildOptions() {
         Label("mins.", 227, 43, 17, 8),
         Label("Max. Random Reminder Time:", 103, 43, 96, 8, kRightAligned),
         Check(IDC_SYNC_TO_CLOCK, "Synchronize Reminder Timer to Clock", 94, 67, 134, 10),
+        // Not stored in the settings: between the dialog's buttons, last in
+        // the tab order.
+        Check(IDC_START_AT_LOGIN, "Start Selvantora When I Log In", 66, 227, 146, 10),
     };
     return t;
 }

@@ -9,8 +9,14 @@
   press PID NAME [WINDOW]
                      presses the push button of program PID so named, in any
                      of its windows or in the one of that title
+  checked PID NAME WINDOW
+                     1 when the check box so named in the window of that
+                     title is ticked, else 0
+  toggle PID NAME WINDOW
+                     clicks that check box, as the user's click does
   clock PID          the clock readout's text in program PID's main window,
                      read through the accessibility bus
+  work TITLE         an ordinary window so titled, until ended; prints its id
   cover              covers the whole screen with a window until ended, as a
                      screen locker does (override-redirect, above all)
   panel HEIGHT       a desktop panel along the screen's foot until ended:
@@ -141,6 +147,19 @@ def panel(height):
     hold(d, "ready")
 
 
+def work_window(title):
+    """An ordinary window the user works in, focused as the window manager maps it."""
+    from Xlib import display, Xutil
+    d = display.Display()
+    screen = d.screen()
+    w = screen.root.create_window(100, 100, 400, 300, 0, screen.root_depth,
+                                  background_pixel=screen.white_pixel)
+    w.set_wm_name(title)
+    w.set_wm_hints(flags=Xutil.InputHint, input=1)
+    w.map()
+    hold(d, "%#x" % w.id)
+
+
 def hold(d, word):
     """Says word once the window shows, and keeps it until ended."""
     import signal
@@ -181,6 +200,26 @@ def press(pid, name, window=None):
             return
         time.sleep(0.1)
     raise SystemExit("no button \"%s\" in program %d" % (name, pid))
+
+
+def check_box(pid, name, window):
+    import pyatspi
+    for _ in range(100):
+        box = find_in(pid, window, lambda n: n.getRole() == pyatspi.ROLE_CHECK_BOX and n.name == name)
+        if box is not None:
+            return box
+        time.sleep(0.1)
+    raise SystemExit("no check box \"%s\" in program %d" % (name, pid))
+
+
+def checked(pid, name, window):
+    import pyatspi
+    state = check_box(pid, name, window).getState()
+    print(1 if state.contains(pyatspi.STATE_CHECKED) else 0)
+
+
+def toggle(pid, name, window):
+    check_box(pid, name, window).queryAction().doAction(0)
 
 
 def clock(pid):
@@ -244,8 +283,14 @@ if __name__ == "__main__":
         lists(int(sys.argv[2]))
     elif command == "press":
         press(int(sys.argv[2]), sys.argv[3], sys.argv[4] if len(sys.argv) > 4 else None)
+    elif command == "checked":
+        checked(int(sys.argv[2]), sys.argv[3], sys.argv[4])
+    elif command == "toggle":
+        toggle(int(sys.argv[2]), sys.argv[3], sys.argv[4])
     elif command == "clock":
         clock(int(sys.argv[2]))
+    elif command == "work":
+        work_window(sys.argv[2])
     elif command == "cover":
         cover()
     elif command == "panel":

@@ -9,8 +9,9 @@
 
 namespace sound {
 
-bool PlaySoundByName(const std::string& name) {
+bool PlaySoundByName(const std::string& name, const std::string& bell) {
     platform::SoundRequest request;
+    request.bell = bell;
     if (platform::EntryExists(name)) {
         request.source = platform::SoundRequest::Source::File;
         request.fileName = name;
@@ -45,12 +46,12 @@ std::string PickFrom(const platform::ComboBoxModel& list, int* drawn) {
 
 void CTimerDlg::PlayStartBell() {
     UpdateData(true);
-    sound::PlaySoundByName(PickFrom(*m_cmbMedSound, &m_nMedRandomSound));
+    sound::PlaySoundByName(PickFrom(*m_cmbMedSound, &m_nMedRandomSound), "Meditation start bell");
 }
 
 void CTimerDlg::PlayReminderBell() {
     UpdateData(true);
-    sound::PlaySoundByName(PickFrom(*m_cmbRemSound, nullptr));
+    sound::PlaySoundByName(PickFrom(*m_cmbRemSound, nullptr), "Reminder bell");
 }
 
 void CTimerDlg::PlayEndBell() {
@@ -61,14 +62,14 @@ void CTimerDlg::PlayEndBell() {
     }
     const std::string name = m_cmbMedSound->EntryText(selection);
     platform::Host& host = platform::CurrentHost();
-    sound::PlaySoundByName(name);
+    sound::PlaySoundByName(name, "Meditation end bell");
     host.Sleep(3000);
-    sound::PlaySoundByName(name);
+    sound::PlaySoundByName(name, "Meditation end bell");
     host.Sleep(4000);
-    sound::PlaySoundByName(name);
+    sound::PlaySoundByName(name, "Meditation end bell");
 }
 
-void CTimerDlg::PlayBellByName(const std::string& name) {
+void CTimerDlg::PlayBellByName(const std::string& name, const std::string& bell) {
     // A name that could not be a file name here rings the chime.
-    sound::PlaySoundByName(name.size() <= sound::kMaxBellNameLength ? name : std::string());
+    sound::PlaySoundByName(name.size() <= sound::kMaxBellNameLength ? name : std::string(), bell);
 }

@@ -8,7 +8,7 @@ namespace sound {
 // Plays the named file when the file system has an entry of that name (file or
 // directory, relative to the current directory), and the built-in chime
 // otherwise. Returns at once; the sound plays in the background.
-bool PlaySoundByName(const std::string& name);
+bool PlaySoundByName(const std::string& name, const std::string& bell);
 
 // A random position in a list of `count` entries, drawn with
 // platform::RandomDraw. r = 32767 would give `count`, one past the end; it is

@@ -167,6 +167,34 @@ TEST_F(Clock, TheWindowMinimisedOrCoveredDuringTheEndBellIsHeardOnlyAfterIt) {
     EXPECT_EQ(host.TimerPeriod(dlg, TIMER_CLOCK_TICK), kUnseenClockTickMs);
 }
 
+TEST_F(Clock, EveryBellTellsTheDesktopsMixerWhichBellRings) {
+    dlg.m_alarmTimes = {631};
+    dlg.m_alarmDays = {0};
+    dlg.m_alarmSounds = {""};
+    OpenAt(10, 14, 50);
+    host.Click(IDC_CLOCK_BELLS);
+    host.Click(IDC_DAILY_ALARMS);
+    host.Click(IDC_MED_TEST_SOUND);
+    host.Click(IDC_REM_TEST_SOUND);
+    host.AdvanceTo(10, 15, 1);
+    host.AdvanceTo(10, 30, 1);
+    host.AdvanceTo(10, 31, 1);
+    host.AdvanceTo(11, 0, 1);
+    host.Select(IDC_DELAY_SECS, 0);
+    host.Click(IDC_MED_START);
+    host.Click(IDC_MED_START);  // stopped at once: the end bell is rung by hand
+    dlg.PlayEndBell();
+    std::vector<std::string> bells;
+    for (const auto& sound : host.Sounds()) {
+        bells.push_back(sound.sound.bell);
+    }
+    EXPECT_EQ(bells,
+              (std::vector<std::string>{
+                  "Meditation start bell", "Reminder bell", "Quarter-hour bell", "Half-hour bell",
+                  "Daily alarm bell", "Quarter-hour bell", "Hourly bell", "Meditation start bell",
+                  "Meditation end bell", "Meditation end bell", "Meditation end bell"}));
+}
+
 TEST_F(Clock, ClockBellNamedRandomSoundfileRingsTheChime) {
     // With files to pick from, a random pick would mostly ring a file.
     for (const char* name : {"a.wav", "b.wav", "c.wav", "d.wav", "e.wav", "f.wav"}) {

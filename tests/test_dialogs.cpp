@@ -23,7 +23,11 @@ class Dialogs : public MainWindowScenario {
     }
     // Expects the Add-alarm dialog to open; `choose` acts in it before `end`.
     void ExpectAddAlarm(std::function<void(sim::SimHost&)> choose, bool ok = true) {
-        host.ExpectDialog([choose, ok](sim::SimHost& h, platform::Dialog& d) {
+        ExpectAddAlarm(host, std::move(choose), ok);
+    }
+    static void ExpectAddAlarm(sim::SimHost& on, std::function<void(sim::SimHost&)> choose,
+                               bool ok) {
+        on.ExpectDialog([choose, ok](sim::SimHost& h, platform::Dialog& d) {
             EXPECT_EQ(d.Layout().id, IDD_ADD_ALARM);
             choose(h);
             ok ? h.Click(1) : h.PressEscape();
@@ -316,6 +320,57 @@ TEST_F(Dialogs, AnAlarmWithADayCodeWithoutANameIsStoredAsDailyAtItsTime) {
     host.Click(IDC_OPTIONS);
     EXPECT_EQ(dlg.m_alarmTimes, (std::vector<std::uint16_t>{425}));
     EXPECT_EQ(dlg.m_alarmDays, (std::vector<std::uint16_t>{0}));
+}
+
+TEST_F(Dialogs, TheLoginBoxShowsTheDesktopsChoiceAndChangesItOnOkOnly) {
+    struct Case {
+        bool before;
+        bool tick;  // the user clicks the box
+        bool ok;
+        bool after;
+        int changes;
+    };
+    OpenAt(10, 7, 30);
+    for (const Case c : {Case{false, true, true, true, 1}, Case{true, true, true, false, 1},
+                         Case{false, true, false, false, 0}, Case{true, true, false, true, 0},
+                         Case{true, false, true, true, 0}, Case{false, false, true, false, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.before << c.tick << c.ok);
+        host.PrepareStartAtLogin(c.before);
+        const int changes = host.StartAtLoginChanges();
+        host.ExpectDialog([c](sim::SimHost& h, platform::Dialog& d) {
+            const auto& box =
+                dynamic_cast<const platform::CheckBoxModel&>(*d.FindControl(IDC_START_AT_LOGIN));
+            EXPECT_EQ(box.Check(), c.before ? 1 : 0);
+            if (c.tick) {
+                h.Click(IDC_START_AT_LOGIN);
+                ExpectAddAlarm(
+                    h, [](sim::SimHost&) {}, false);
+                h.Click(IDC_ADD_ALARM);  // the tick survives another dialog
+                EXPECT_EQ(box.Check(), c.before ? 0 : 1);
+            }
+            c.ok ? h.Click(1) : h.PressEscape();
+        });
+        host.Click(IDC_OPTIONS);
+        EXPECT_EQ(host.StartsAtLogin(), c.after);
+        EXPECT_EQ(host.StartAtLoginChanges() - changes, c.changes);
+    }
+    EXPECT_TRUE(host.Log().empty());
+}
+
+TEST_F(Dialogs, ALoginStartThatCannotBeSetSaysSoAndKeepsTheOtherOptions) {
+    OpenAt(10, 7, 30);
+    host.PrepareStartAtLogin(false, true);
+    host.ExpectDialog([](sim::SimHost& h, platform::Dialog&) {
+        h.Click(IDC_START_AT_LOGIN);
+        h.TypeText(IDC_CUSTOM_MED, "33");
+        h.Click(1);
+    });
+    host.Click(IDC_OPTIONS);
+    EXPECT_FALSE(host.StartsAtLogin());
+    ASSERT_EQ(host.Log().size(), 1u);
+    EXPECT_EQ(host.Log()[0].text, "Selvantora could not be set to start when you log in.");
+    EXPECT_EQ(host.Log()[0].icon, platform::MessageIcon::Exclamation);
+    EXPECT_EQ(dlg.m_nCustomMedMins, 33);
 }
 
 // --- About and Help ------------------------------------------------------------

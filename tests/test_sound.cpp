@@ -68,7 +68,7 @@ TEST_F(Sound, ANameWithAnEntryBehindItPlaysAsAFileAndAnythingElseRingsTheChime) 
     std::filesystem::create_directory(dir.Path() / "folder");
     for (const char* name :
          {"Internal Chime", "folder", "", "gone.wav", "x?.wav", "*", "Random Soundfile"}) {
-        sound::PlaySoundByName(name);
+        sound::PlaySoundByName(name, "Bell");
     }
     EXPECT_EQ(Played(), (Entries{"Internal Chime", "folder", "(chime)", "(chime)", "(chime)",
                                  "(chime)", "(chime)"}));
@@ -83,7 +83,7 @@ TEST_F(Sound, NamesAreBytesAndOneThatCannotBeAFileRingsTheChimeWithoutThrowing) 
     const std::string tooLong(300, 'x');          // longer than any name here may be
     for (const std::string& name : {ansi, std::string("cloche-\xC3\xA9t\xC3\xA9.wav"), cut,
                                     std::string("\xFF\xFE"), tooLong}) {
-        EXPECT_NO_THROW(sound::PlaySoundByName(name));
+        EXPECT_NO_THROW(sound::PlaySoundByName(name, "Bell"));
     }
     EXPECT_EQ(Played(), (Entries{ansi, "(chime)", "(chime)", "(chime)", "(chime)"}));
     EXPECT_EQ(List(IDC_MED_SOUND).Entries(),
@@ -236,8 +236,8 @@ TEST_F(Sound, ClockBellNamesOfUpTo259CharactersPlayAndLongerOnesRingTheChime) {
     };
     const std::string fits = make(259);
     const std::string tooLong = make(260);
-    dlg.PlayBellByName(fits);
-    dlg.PlayBellByName(tooLong);
+    dlg.PlayBellByName(fits, "Hourly bell");
+    dlg.PlayBellByName(tooLong, "Hourly bell");
     EXPECT_EQ(Played(), (Entries{fits, "(chime)"}));
 }
 

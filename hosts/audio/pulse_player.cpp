@@ -162,20 +162,20 @@ PulsePlayer::~PulsePlayer() {
     Stop();
 }
 
-PlayResult PulsePlayer::PlayFile(const std::filesystem::path& path) {
+PlayResult PulsePlayer::PlayFile(const std::filesystem::path& path, const std::string& name) {
     std::unique_ptr<WaveSource> source = OpenWaveFile(path);
     if (!source) {
         return PlayResult::Unplayable;
     }
-    return Play(std::move(source));
+    return Play(std::move(source), name);
 }
 
-PlayResult PulsePlayer::PlayWave(std::span<const std::uint8_t> wave) {
+PlayResult PulsePlayer::PlayWave(std::span<const std::uint8_t> wave, const std::string& name) {
     std::unique_ptr<WaveSource> source = OpenWaveMemory(wave);
     if (!source) {
         return PlayResult::Unplayable;
     }
-    return Play(std::move(source));
+    return Play(std::move(source), name);
 }
 
 void PulsePlayer::Prepare() {
@@ -191,7 +191,7 @@ void PulsePlayer::Prepare() {
     pa_threaded_mainloop_unlock(loop_);
 }
 
-PlayResult PulsePlayer::Play(std::unique_ptr<WaveSource> source) {
+PlayResult PulsePlayer::Play(std::unique_ptr<WaveSource> source, const std::string& name) {
     const WaveFormat& format = source->Format();
     pa_sample_spec spec{PulseFormat(format.type), static_cast<std::uint32_t>(format.rate),
                         static_cast<std::uint8_t>(format.channels)};
@@ -215,7 +215,10 @@ PlayResult PulsePlayer::Play(std::unique_ptr<WaveSource> source) {
     playback->source = std::move(source);
     playback->bytesPerMs = static_cast<double>(format.rate) * format.frameBytes / 1000.0;
     playback->ahead = ahead_;
-    playback->stream = pa_stream_new(context_, "Bell", &spec, &map);
+    pa_proplist* props = pa_proplist_new();
+    pa_proplist_sets(props, PA_PROP_MEDIA_NAME, name.empty() ? "Bell" : name.c_str());
+    playback->stream = pa_stream_new_with_proplist(context_, nullptr, &spec, &map, props);
+    pa_proplist_free(props);
     if (playback->stream == nullptr) {
         pa_threaded_mainloop_unlock(loop_);
         return PlayResult::NoOutput;
@@ -248,9 +251,11 @@ bool PulsePlayer::Connect() {
     }
     Disconnect();
     pa_proplist* props = pa_proplist_new();
+    // Named as the desktop entry names the program, so the desktop's mixer
+    // shows its icon and remembers where the user sends its bells.
     pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "Selvantora");
-    pa_proplist_sets(props, PA_PROP_APPLICATION_ID, "selvantora");
-    pa_proplist_sets(props, PA_PROP_APPLICATION_ICON_NAME, "selvantora");
+    pa_proplist_sets(props, PA_PROP_APPLICATION_ID, "org.selvantora.Selvantora");
+    pa_proplist_sets(props, PA_PROP_APPLICATION_ICON_NAME, "org.selvantora.Selvantora");
     context_ =
         pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop_), "Selvantora", props);
     pa_proplist_free(props);

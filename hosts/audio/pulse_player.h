@@ -35,9 +35,10 @@ class PulsePlayer {
     PulsePlayer(const PulsePlayer&) = delete;
     PulsePlayer& operator=(const PulsePlayer&) = delete;
 
-    PlayResult PlayFile(const std::filesystem::path& path);
+    // `name` names the stream in the desktop's mixer ("Reminder bell").
+    PlayResult PlayFile(const std::filesystem::path& path, const std::string& name = "Bell");
     // A whole WAVE file in memory; the bytes must outlive the player.
-    PlayResult PlayWave(std::span<const std::uint8_t> wave);
+    PlayResult PlayWave(std::span<const std::uint8_t> wave, const std::string& name = "Bell");
     // Connects to the sound server ahead of the first bell, so it is prompt.
     void Prepare();
     // Stops any sound and lets the server go.
@@ -50,7 +51,7 @@ class PulsePlayer {
 
   private:
     struct Playback;
-    PlayResult Play(std::unique_ptr<WaveSource> source);
+    PlayResult Play(std::unique_ptr<WaveSource> source, const std::string& name);
     bool Connect();  // with the main loop locked
     void EndPlayback();
     void Disconnect();

@@ -365,7 +365,14 @@ QWidget* DialogView::Build(const platform::Control& control) {
         }
         case ControlKind::CheckBox: {
             auto* box = new QCheckBox(this);
-            connect(box, &QCheckBox::clicked, this, [this, id] {
+            // Toggled, not clicked: a screen reader's toggle action sends no
+            // click. The program's own change is already in the model.
+            connect(box, &QCheckBox::toggled, this, [this, id](bool checked) {
+                const auto* model =
+                    dynamic_cast<const platform::CheckBoxModel*>(dialog_.FindControl(id));
+                if (model == nullptr || (model->Check() != 0) == checked) {
+                    return;
+                }
                 dialog_.UserClick(id);
                 AfterUserAction();
             });

@@ -54,8 +54,9 @@ bool SocketAddress(const std::string& path, sockaddr_un& address) {
     return true;
 }
 
-// Tells the first program to show itself; true once it has said so.
-bool AskToShow(const std::string& path) {
+// Tells the first program to show itself, or with `show` false only asks
+// whether it runs on; true once it has said so.
+bool Ask(const std::string& path, bool show) {
     sockaddr_un address{};
     if (!SocketAddress(path, address)) {
         return false;
@@ -72,7 +73,8 @@ bool AskToShow(const std::string& path) {
         if (token == nullptr) {
             token = std::getenv("DESKTOP_STARTUP_ID");
         }
-        const std::string request = std::string("show ") + (token ? token : "") + "\n";
+        const std::string request =
+            show ? std::string("show ") + (token ? token : "") + "\n" : std::string("here\n");
         if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
             static_cast<ssize_t>(request.size())) {
             pollfd reply{fd, POLLIN, 0};
@@ -122,7 +124,7 @@ struct OwnedFd {
 // A later start asking, answered without ever waiting for it.
 class Asker : public QObject {
   public:
-    Asker(int fd, QObject* parent, std::function<bool(const std::string&)> show)
+    Asker(int fd, QObject* parent, std::function<bool(const std::string&, bool)> show)
         : QObject(parent),
           fd_{fd},
           notifier_(fd, QSocketNotifier::Read, this),
@@ -158,8 +160,9 @@ class Asker : public QObject {
         giveUp_.stop();
         notifier_.setEnabled(false);
         // A program closing says nothing, and the asker starts in its place.
-        if (end != std::string::npos && request_.rfind("show ", 0) == 0 &&
-            show_(request_.substr(5, end - 5))) {
+        const bool show = request_.rfind("show ", 0) == 0;
+        if (end != std::string::npos && (show || request_.substr(0, end) == "here") &&
+            show_(show ? request_.substr(5, end - 5) : std::string(), show)) {
             // The asker may have hung up: that must not end this program.
             [[maybe_unused]] const ssize_t sent = ::send(fd_.fd, "ok\n", 3, MSG_NOSIGNAL);
         }
@@ -169,13 +172,13 @@ class Asker : public QObject {
     OwnedFd fd_;
     QSocketNotifier notifier_;
     QTimer giveUp_;
-    std::function<bool(const std::string&)> show_;
+    std::function<bool(const std::string&, bool)> show_;
     std::string request_;
 };
 
 }  // namespace
 
-FolderClaim ClaimCurrentFolder() {
+FolderClaim ClaimCurrentFolder(bool showFirst) {
     FolderClaim claim;
     const std::string name = FolderName();
     if (name.empty()) {
@@ -195,7 +198,7 @@ FolderClaim ClaimCurrentFolder() {
         if (!held) {
             return claim;  // no lock to be had here: every start is a first
         }
-        if (AskToShow(socketPath) || std::chrono::steady_clock::now() >= until) {
+        if (Ask(socketPath, showFirst) || std::chrono::steady_clock::now() >= until) {
             claim.first = false;
             return claim;
         }
@@ -233,7 +236,7 @@ void ReleaseFolder(const FolderClaim& claim) {
 }
 
 void AnswerLaterStarts(const FolderClaim& claim, QObject* parent,
-                       std::function<bool(const std::string& token)> show) {
+                       std::function<bool(const std::string& token, bool show)> show) {
     if (claim.listenFd < 0) {
         return;
     }

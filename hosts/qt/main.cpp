@@ -1,6 +1,6 @@
-// The desktop program: one main window. Its only options answer what
-// packagers and shells ask of every program; Qt reads its own, and any other
-// argument is ignored.
+// The desktop program: one main window. Its options answer what packagers
+// and shells ask of every program, and start it minimised with the desktop;
+// Qt reads its own, and any other argument is ignored.
 #include <sys/socket.h>
 #include <unistd.h>
 #include <QApplication>
@@ -30,7 +30,7 @@ void OnTerminate(int) {
 }
 
 constexpr const char* kUsage =
-    "Usage: selvantora [-h | --help | -V | --version]\n"
+    "Usage: selvantora [--minimized] [-h | --help | -V | --version]\n"
     "A meditation timer with bells, in one window.\n"
     "\n"
     "Selvantora works in the current directory: it keeps its settings in the\n"
@@ -38,8 +38,10 @@ constexpr const char* kUsage =
     "opens the help page selvantorahelp.html from there. Started from the\n"
     "desktop's menu, it runs in ~/.local/share/selvantora.\n"
     "\n"
-    "  -h, --help     show this text and exit\n"
-    "  -V, --version  show the version and licence and exit\n"
+    "      --minimized  start with the window minimised, as at login; where\n"
+    "                   Selvantora already runs, leave it as it is\n"
+    "  -h, --help       show this text and exit\n"
+    "  -V, --version    show the version and licence and exit\n"
     "\n"
     "Qt's own options (such as -platform) are Qt's; any other argument is\n"
     "ignored.\n";
@@ -65,6 +67,15 @@ const char* AnswerFor(int argc, char** argv) {
     return nullptr;
 }
 
+bool Minimized(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--minimized") == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,8 +88,9 @@ int main(int argc, char** argv) {
         return written ? 0 : 1;
     }
     // A second start in a folder where the program runs shows that one and
-    // ends, having read and written nothing.
-    const qthost::FolderClaim claim = qthost::ClaimCurrentFolder();
+    // ends, having read and written nothing; one at login leaves it as it is.
+    const bool minimized = Minimized(argc, argv);
+    const qthost::FolderClaim claim = qthost::ClaimCurrentFolder(!minimized);
     if (!claim.first) {
         return 0;
     }
@@ -97,10 +109,12 @@ int main(int argc, char** argv) {
 
     platform::CaptureCurrentDirectory();
     qthost::QtHost host;
+    host.startMinimized = minimized;
     platform::SetCurrentHost(&host);
     // Held with the program's other events while it is busy.
-    qthost::AnswerLaterStarts(
-        claim, &host, [&host](const std::string& token) { return host.BringToFront(token); });
+    qthost::AnswerLaterStarts(claim, &host, [&host](const std::string& token, bool show) {
+        return show ? host.BringToFront(token) : host.StillOpen();
+    });
 
     // SIGTERM and the end of the desktop session close the window as its
     // close box does, so the settings are saved rather than lost.

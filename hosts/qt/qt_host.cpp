@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "hosts/qt/autostart.h"
 #include "hosts/qt/dialog_view.h"
 #include "platform/dialog.h"
 #include "platform/files.h"
@@ -205,6 +206,10 @@ void QtHost::RunModalLoop(platform::Dialog& dialog) {
     if (onViewShown) {
         onViewShown(*view);
     }
+    if (owner == nullptr && startMinimized) {
+        view->setAttribute(Qt::WA_ShowWithoutActivating);
+        view->setWindowState(Qt::WindowMinimized);
+    }
     view->show();
     // The platform focuses the first tab stop when a dialog opens.
     for (QWidget* widget : view->Widgets()) {
@@ -225,8 +230,12 @@ void QtHost::RunModalLoop(platform::Dialog& dialog) {
     delete view;
 }
 
+bool QtHost::StillOpen() const {
+    return !open_.empty() && !quitting_ && !open_.front().dialog->HasEnded();
+}
+
 bool QtHost::BringToFront(const std::string& activationToken) {
-    if (open_.empty() || quitting_ || open_.front().dialog->HasEnded()) {
+    if (!StillOpen()) {
         return false;  // closing
     }
     QWidget* main = open_.front().view;
@@ -307,12 +316,12 @@ int QtHost::MessageBox(const platform::MessageBoxRequest& request) {
 bool QtHost::PlaySound(const platform::SoundRequest& request) {
     audio::PlayResult result = audio::PlayResult::Unplayable;
     if (request.source == platform::SoundRequest::Source::File) {
-        result = player_.PlayFile(platform::ResolvePath(request.fileName));
+        result = player_.PlayFile(platform::ResolvePath(request.fileName), request.bell);
     }
     // A file that is there but cannot be played rings the chime, as Windows
     // rings its default sound there, rather than silence.
     if (result == audio::PlayResult::Unplayable) {
-        result = player_.PlayWave(res::ChimeWave());
+        result = player_.PlayWave(res::ChimeWave(), request.bell);
     }
     ReleaseAudioWhenDone();
     return result == audio::PlayResult::Playing;
@@ -345,6 +354,17 @@ void QtHost::OpenDocument(const std::string& target) {
         }
     }
     QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.string())));
+}
+
+bool QtHost::StartsAtLogin() {
+    return StartsAtLoginIn(AutostartEntryPath(), platform::CurrentDirectory());
+}
+
+bool QtHost::SetStartAtLogin(bool on) {
+    const std::filesystem::path entry = AutostartEntryPath();
+    return on ? WriteAutostartEntry(entry, QCoreApplication::applicationFilePath().toStdString(),
+                                    platform::CurrentDirectory())
+              : RemoveAutostartEntry(entry);
 }
 
 void QtHost::KeepSystemAwake(bool on) {

@@ -39,6 +39,11 @@ class QtHost : public QObject, public platform::Host {
     // token when the request brought one. False, doing nothing, once the
     // program is closing.
     bool BringToFront(const std::string& activationToken);
+    // Whether the program runs on, not closing.
+    bool StillOpen() const;
+    // The main window opens minimised, taking the focus from no one: a
+    // start with the desktop.
+    bool startMinimized = false;
     // The view of an open dialog, or null.
     DialogView* ViewOf(const platform::Dialog& dialog) const;
     // Called with each new view, before it is shown (tests drive it there).
@@ -62,6 +67,8 @@ class QtHost : public QObject, public platform::Host {
     void KeepSystemAwake(bool on) override;
     int CollateNoCase(std::string_view a, std::string_view b) override;
     void DrawIcon(platform::Dialog& dialog, int x, int y) override;
+    bool StartsAtLogin() override;
+    bool SetStartAtLogin(bool on) override;
 
   private:
     struct Open {

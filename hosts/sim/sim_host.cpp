@@ -315,6 +315,15 @@ void SimHost::OpenDocument(const std::string& target) {
     Record(LogEntry::Kind::Document).text = target;
 }
 
+bool SimHost::SetStartAtLogin(bool on) {
+    if (refuseStartAtLogin_) {
+        return false;
+    }
+    ++startAtLoginChanges_;
+    startsAtLogin_ = on;
+    return true;
+}
+
 void SimHost::KeepSystemAwake(bool on) {
     awakeRequests_ += on && !keepingAwake_;
     keepingAwake_ = on;

@@ -113,6 +113,15 @@ class SimHost : public platform::Host {
     // A fixed order, whatever the machine's locale: ASCII letters fold.
     int CollateNoCase(std::string_view a, std::string_view b) override;
     void DrawIcon(platform::Dialog& dialog, int x, int y) override;
+    bool StartsAtLogin() override { return startsAtLogin_; }
+    bool SetStartAtLogin(bool on) override;
+    // The desktop's login start, as the program last set it or a test
+    // prepares it; with `refuse`, setting it fails and changes nothing.
+    void PrepareStartAtLogin(bool on, bool refuse = false) {
+        startsAtLogin_ = on;
+        refuseStartAtLogin_ = refuse;
+    }
+    int StartAtLoginChanges() const { return startAtLoginChanges_; }
 
   private:
     struct Input {
@@ -130,6 +139,9 @@ class SimHost : public platform::Host {
     void CloseEndedOpenDialogs();
     void ApplyWindowEvents(std::int64_t untilMs);
 
+    bool startsAtLogin_ = false;
+    bool refuseStartAtLogin_ = false;
+    int startAtLoginChanges_ = 0;
     std::int64_t nowMs_ = 0;
     std::int64_t wallOffsetMs_ = 0;  // wall clock minus the timers' clock
     std::int64_t originMs_ = 0;

@@ -422,6 +422,12 @@ void DialogWindow::CentreOnOwner() {
 }
 
 void DialogWindow::Show() {
+    if (owner_ == nullptr && host_.StartMinimized()) {
+        // Started with the desktop: minimised, taking the focus from no one.
+        ::ShowWindow(window_, SW_SHOWMINNOACTIVE);
+        ApplyFocusRequest();
+        return;
+    }
     ::ShowWindow(window_, SW_SHOW);
     ::SetForegroundWindow(window_);
     ApplyFocusRequest();

@@ -23,7 +23,7 @@ HWND AsWindow(LONG64 value) {
 
 }  // namespace
 
-FolderClaim::FolderClaim() {
+FolderClaim::FolderClaim(bool showFirst) {
     const HANDLE folder = ::CreateFileW(
         L".", FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -61,10 +61,12 @@ FolderClaim::FolderClaim() {
         if (window != nullptr && ::IsWindow(window) &&
             ::GetWindowThreadProcessId(window, &process) != 0) {
             first_ = false;
-            // Only a program the user just started may bring a window
-            // forward; it lends that right to the first.
-            ::AllowSetForegroundWindow(process);
-            ::PostMessageW(window, kShowYourself, 0, 0);
+            if (showFirst) {
+                // Only a program the user just started may bring a window
+                // forward; it lends that right to the first.
+                ::AllowSetForegroundWindow(process);
+                ::PostMessageW(window, kShowYourself, 0, 0);
+            }
             return;
         }
         // No window to show: the first has closed, or never showed one. This

@@ -11,14 +11,15 @@ class FolderClaim {
   public:
     // Claims the current directory, judged by its volume and file index
     // however its path is spelled. The claim is a kernel object that goes
-    // with the program, so one that crashed never stops a start.
-    FolderClaim();
+    // with the program, so one that crashed never stops a start. With
+    // `showFirst` false the program that holds it is left as it is.
+    explicit FolderClaim(bool showFirst);
     ~FolderClaim();
     FolderClaim(const FolderClaim&) = delete;
     FolderClaim& operator=(const FolderClaim&) = delete;
 
     // False when another program holds the folder; it has been asked to show
-    // itself. A program that has closed its window, or whose window is gone,
+    // itself, if so claimed. A program that has closed its window, or whose window is gone,
     // holds it no more, though its process may linger.
     bool First() const { return first_; }
     // Where later starts send their request: the first program's window.

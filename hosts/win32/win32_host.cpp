@@ -8,6 +8,7 @@
 
 #include "hosts/win32/dialog_window.h"
 #include "hosts/win32/folder_claim.h"
+#include "hosts/win32/startup_link.h"
 #include "platform/dialog.h"
 #include "platform/files.h"
 #include "res/resource.h"
@@ -396,6 +397,14 @@ bool Win32Host::PlaySound(const platform::SoundRequest& request) {
         }
     }
     return ::PlaySoundW(MAKEINTRESOURCEW(IDR_CHIME), instance_, SND_RESOURCE | SND_ASYNC) != 0;
+}
+
+bool Win32Host::StartsAtLogin() {
+    return win32host::StartsAtLogin();
+}
+
+bool Win32Host::SetStartAtLogin(bool on) {
+    return win32host::SetStartAtLogin(on);
 }
 
 void Win32Host::KeepSystemAwake(bool on) {

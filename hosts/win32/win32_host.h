@@ -44,6 +44,10 @@ class Win32Host : public platform::Host {
     HWND RequestWindow() const { return pump_; }
     // Shows the program's windows: the main one restored, the topmost brought forward.
     void BringToFront();
+    // The main window opens minimised, without the focus: the program was
+    // started so (the shell's show command), as at login.
+    void SetStartMinimized(bool minimized) { startMinimized_ = minimized; }
+    bool StartMinimized() const { return startMinimized_; }
 
     std::int64_t Time() override;
     std::int64_t TimeMs() override;
@@ -63,6 +67,8 @@ class Win32Host : public platform::Host {
     void KeepSystemAwake(bool on) override;
     int CollateNoCase(std::string_view a, std::string_view b) override;
     void DrawIcon(platform::Dialog& dialog, int x, int y) override;
+    bool StartsAtLogin() override;
+    bool SetStartAtLogin(bool on) override;
 
   private:
     static LRESULT CALLBACK PumpProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -73,6 +79,7 @@ class Win32Host : public platform::Host {
     bool sessionEnding_ = false;
     bool deliveryPosted_ = false;
     bool keepingAwake_ = false;
+    bool startMinimized_ = false;
     DialogWindow* WindowOf(const platform::Dialog& dialog) const;
 
     HINSTANCE instance_;

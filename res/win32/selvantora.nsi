@@ -1,5 +1,8 @@
 ; The Windows installer, built by scripts/package-windows with makensis:
 ;   makensis -DVERSION=X.Y.Z -DSTAGE=DIR -DICON=FILE -DWIZARD=FILE -DOUTFILE=FILE selvantora.nsi
+; The installer's own switches: /S installs silently, /D=FOLDER sets the
+; program's folder, and /STARTATLOGIN starts the program with the desktop,
+; minimised (the finish page offers the same, unticked).
 ; WIZARD is the program's own picture for the welcome and finish pages.
 ; STAGE holds selvantora.exe, selvantorahelp.html and LICENSE.txt, their
 ; times set to the commit's, so two builds give the same bytes, and the
@@ -53,6 +56,10 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright © 2026 ${PUBLISHER}. Fre
 !define MUI_FINISHPAGE_RUN
 !define MUI_FINISHPAGE_RUN_TEXT "Start ${APP}"
 !define MUI_FINISHPAGE_RUN_FUNCTION StartProgram
+!define MUI_FINISHPAGE_SHOWREADME ""
+!define MUI_FINISHPAGE_SHOWREADME_TEXT "Start ${APP} when I log in"
+!define MUI_FINISHPAGE_SHOWREADME_NOTCHECKED
+!define MUI_FINISHPAGE_SHOWREADME_FUNCTION StartAtLogin
 
 !define MUI_WELCOMEPAGE_TEXT "Setup installs ${APP} ${VERSION} for you alone; it needs no administrator rights.$\r$\n$\r$\nYour settings, your own *.wav bells and the help page live in Documents\${APP}. Upgrading or uninstalling ${APP} leaves them there.$\r$\n$\r$\nClick Next to continue."
 !insertmacro MUI_PAGE_WELCOME
@@ -111,6 +118,15 @@ Function StartProgram
     Exec '"$INSTDIR\selvantora.exe"'
 FunctionEnd
 
+; The shortcut the program's own "Start Selvantora When I Log In" writes:
+; the same name, folder and a minimised window that takes no focus (NSIS
+; writes SW_SHOWMINIMIZED as the shell's SW_SHOWMINNOACTIVE).
+Function StartAtLogin
+    SetOutPath "$DOCUMENTS\${APP}"
+    CreateShortcut "$SMSTARTUP\${APP}.lnk" "$INSTDIR\selvantora.exe" "" \
+        "$INSTDIR\selvantora.exe" 0 SW_SHOWMINIMIZED "" "Starts ${APP}'s bells, minimised"
+FunctionEnd
+
 Section
     SetShellVarContext current
     Call CloseRunningProgram
@@ -162,6 +178,13 @@ Section
     WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
     ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
     WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
+
+    ${GetParameters} $0
+    ClearErrors
+    ${GetOptions} $0 "/STARTATLOGIN" $1
+    ${IfNot} ${Errors}
+        Call StartAtLogin
+    ${EndIf}
 SectionEnd
 
 Section "Uninstall"
@@ -170,6 +193,7 @@ Section "Uninstall"
 
     Delete "$SMPROGRAMS\${APP}.lnk"
     Delete "$SMPROGRAMS\${FOLDER_ENTRY}.lnk"
+    Delete "$SMSTARTUP\${APP}.lnk"
     Delete "$INSTDIR\selvantora.exe"
     Delete "$INSTDIR\LICENSE.txt"
     Delete "$INSTDIR\uninstall.exe"

@@ -20,7 +20,7 @@ failed=0
 fail() { echo "FAILED: $*"; failed=1; }
 
 # ARGS | expected status | what the first line of standard output must be
-usage="Usage: selvantora [-h | --help | -V | --version]"
+usage="Usage: selvantora [--minimized] [-h | --help | -V | --version]"
 cases=(
     "--help|0|$usage"
     "-h|0|$usage"

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 #include <QAccessible>
@@ -37,6 +39,7 @@
 #include "dialogs/about_dlg.h"
 #include "dialogs/add_alarm_dlg.h"
 #include "dialogs/options_dlg.h"
+#include "hosts/qt/autostart.h"
 #include "hosts/qt/dialog_view.h"
 #include "hosts/qt/qt_host.h"
 #include "hosts/qt/readout_style.h"
@@ -145,7 +148,7 @@ TEST_F(QtFrontEnd, BuildsTheMainWindowFromItsTemplate) {
 
 TEST_F(QtFrontEnd, AUsersChoiceReachesTheModelAndTheProgramsDoesNotEcho) {
     std::string chosen;
-    int clockBells = -1;
+    int clockBells = -1, dailyAlarms = -1, clockBellsAfter = -1;
     WithView(host, [&](qthost::DialogView& view) {
         auto* combo = qobject_cast<QComboBox*>(view.Widget(IDC_MED_MINUTES));
         combo->setFocus();
@@ -159,12 +162,25 @@ TEST_F(QtFrontEnd, AUsersChoiceReachesTheModelAndTheProgramsDoesNotEcho) {
         QTest::mouseClick(view.Widget(IDC_CLOCK_BELLS), Qt::LeftButton);
         clockBells = static_cast<CTimerDlg&>(view.Model()).m_bClockBells;
         EXPECT_TRUE(qobject_cast<QCheckBox*>(view.Widget(IDC_CLOCK_BELLS))->isChecked());
+        // A screen reader toggles a box through its action, with no click.
+        QAccessibleActionInterface* action =
+            QAccessible::queryAccessibleInterface(view.Widget(IDC_DAILY_ALARMS))->actionInterface();
+        ASSERT_NE(action, nullptr);
+        action->doAction(QAccessibleActionInterface::toggleAction());
+        dailyAlarms = static_cast<CTimerDlg&>(view.Model()).m_bDailyAlarms;
+        // The program's own tick shows, and reports nothing back.
+        dynamic_cast<platform::CheckBoxModel&>(*view.Model().FindControl(IDC_CLOCK_BELLS))
+            .SetCheck(0);
+        EXPECT_FALSE(qobject_cast<QCheckBox*>(view.Widget(IDC_CLOCK_BELLS))->isChecked());
+        clockBellsAfter = static_cast<CTimerDlg&>(view.Model()).m_bClockBells;
         view.close();  // the close box
     });
     CTimerDlg dlg;
     EXPECT_EQ(dlg.DoModal(), platform::kIdCancel);
     EXPECT_EQ(chosen, "40");
     EXPECT_EQ(clockBells, 1);
+    EXPECT_EQ(dailyAlarms, 1);
+    EXPECT_EQ(clockBellsAfter, 1);  // the member moves only with the user's choice
     EXPECT_FALSE(dlg.IsOpen());
 }
 
@@ -1183,6 +1199,53 @@ TEST(QtHostClock, FollowsAChangeOfTimeZoneWithinASecond) {
         ++restore.mounts;
         EXPECT_EQ(HourIn(host, second++), hour) << zone;
     }
+}
+
+TEST(Autostart, ExecArgumentsAreQuotedAsDesktopEntriesAsk) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"/usr/bin/selvantora", "/usr/bin/selvantora"},
+        {"/opt/My Apps/selvantora", "\"/opt/My Apps/selvantora\""},
+        {"/opt/$HOME/`x`", "\"/opt/\\$HOME/\\`x\\`\""},
+        {"/opt/a\\b\"c", "\"/opt/a\\\\b\\\"c\""},
+        {"/opt/100%/s", "/opt/100%%/s"},
+    };
+    for (const auto& [argument, quoted] : cases) {
+        EXPECT_EQ(qthost::QuoteExecArgument(argument), quoted) << argument;
+    }
+}
+
+TEST(Autostart, TheEntryNamesItsFolderHoweverSpelledAndGoesWhenRemoved) {
+    char base[] = "/tmp/selvantora-autostart-XXXXXX";
+    ASSERT_NE(::mkdtemp(base), nullptr);
+    const std::filesystem::path root = base;
+    const std::filesystem::path entry = root / "config/autostart/org.selvantora.Selvantora.desktop";
+    for (const std::string name : {"bells", " My Bells\\n\\", "tab\there", "line\nbreak"}) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path folder = root / name, other = root / "other";
+        std::filesystem::create_directories(folder);
+        std::filesystem::create_directories(other);
+        std::filesystem::remove(root / "link");
+        std::filesystem::create_directory_symlink(folder, root / "link");
+        EXPECT_FALSE(qthost::StartsAtLoginIn(entry, folder));
+        ASSERT_TRUE(qthost::WriteAutostartEntry(entry, "/usr/bin/selvantora", folder));
+        EXPECT_TRUE(qthost::StartsAtLoginIn(entry, folder));
+        EXPECT_TRUE(qthost::StartsAtLoginIn(entry, root / "link"));
+        EXPECT_FALSE(qthost::StartsAtLoginIn(entry, other));
+        EXPECT_FALSE(std::filesystem::exists(entry.string() + ".new"));
+        // A desktop that turns an entry off without removing it.
+        std::ofstream(entry, std::ios::app) << "Hidden=true\n";
+        EXPECT_FALSE(qthost::StartsAtLoginIn(entry, folder));
+        ASSERT_TRUE(qthost::RemoveAutostartEntry(entry));
+        EXPECT_FALSE(std::filesystem::exists(entry));
+    }
+    // Where the entry cannot be written, it says so.
+    std::filesystem::permissions(root / "config/autostart", std::filesystem::perms::owner_read |
+                                                                std::filesystem::perms::owner_exec);
+    if (::access((root / "config/autostart").c_str(), W_OK) != 0) {  // not as root
+        EXPECT_FALSE(qthost::WriteAutostartEntry(entry, "/usr/bin/selvantora", root / "bells"));
+    }
+    std::filesystem::permissions(root / "config/autostart", std::filesystem::perms::owner_all);
+    std::filesystem::remove_all(root);
 }
 
 }  // namespace

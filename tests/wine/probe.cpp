@@ -13,12 +13,17 @@
 //   lists' order) | minimize-restore TITLE ID (minimises and restores the window, printing
 //   control ID's text before and after) | claim FOLDER [SECONDS [dead]] (the program's claim
 //   on FOLDER: none, starting, closed, window or dead; with SECONDS it is held that long, and
-//   with dead it first names a window that is gone)
+//   with dead it first names a window that is gone) | startup-link (the Startup folder's
+//   shortcut: target, working folder, show command) | open-startup-link (starts it as the
+//   shell does at login)
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 // windows.h first
+#include <objbase.h>
 #include <shellapi.h>
+#include <shlobj.h>
+#include <shobjidl.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -159,6 +164,95 @@ int Claim(const wchar_t* folder, double seconds, bool dead) {
     return 0;
 }
 
+// The shortcut in the user's Startup folder that starts the program at login.
+std::wstring StartupLink() {
+    PWSTR folder = nullptr;
+    std::wstring path;
+    if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_Startup, 0, nullptr, &folder))) {
+        path = std::wstring(folder) + L"\\Selvantora.lnk";
+    }
+    ::CoTaskMemFree(folder);
+    return path;
+}
+
+// The show command as the shortcut's file holds it (Wine's shell link reads
+// it back as 1 whatever was saved).
+int ShowCommandOf(const std::wstring& path) {
+    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return -1;
+    }
+    unsigned char header[0x4C] = {};
+    DWORD got = 0;
+    const bool read = ::ReadFile(file, header, sizeof header, &got, nullptr) && got == sizeof header;
+    ::CloseHandle(file);
+    return read ? header[0x3C] | header[0x3D] << 8 : -1;
+}
+
+// The shortcut's target and working folder, or false when there is none.
+bool ReadLink(const std::wstring& path, std::wstring& target, std::wstring& folder) {
+    if (::GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        return false;
+    }
+    ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    IShellLinkW* link = nullptr;
+    IPersistFile* file = nullptr;
+    wchar_t targetBuffer[MAX_PATH] = {}, folderBuffer[MAX_PATH] = {};
+    const bool read =
+        SUCCEEDED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                                     IID_IShellLinkW, reinterpret_cast<void**>(&link))) &&
+        SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) &&
+        SUCCEEDED(file->Load(path.c_str(), STGM_READ)) &&
+        SUCCEEDED(link->GetPath(targetBuffer, MAX_PATH, nullptr, SLGP_RAWPATH)) &&
+        SUCCEEDED(link->GetWorkingDirectory(folderBuffer, MAX_PATH));
+    if (file != nullptr) {
+        file->Release();
+    }
+    if (link != nullptr) {
+        link->Release();
+    }
+    target = targetBuffer;
+    folder = folderBuffer;
+    return read;
+}
+
+// Prints the shortcut's target, working folder and show command, a line
+// each; 1 when there is none.
+int ReadStartupLink() {
+    const std::wstring path = StartupLink();
+    std::wstring target, folder;
+    if (!ReadLink(path, target, folder)) {
+        std::printf("none\n");
+        return 1;
+    }
+    std::printf("%s\n%s\n%d\n", Utf8(target).c_str(), Utf8(folder).c_str(), ShowCommandOf(path));
+    return 0;
+}
+
+// Starts the shortcut as the shell does at login: its target in its working
+// folder, shown as it says (done here, as Wine's shell loses the show command).
+int OpenStartupLink() {
+    const std::wstring path = StartupLink();
+    std::wstring target, folder;
+    if (!ReadLink(path, target, folder)) {
+        return 1;
+    }
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = static_cast<WORD>(ShowCommandOf(path));
+    PROCESS_INFORMATION process{};
+    std::wstring command = L"\"" + target + L"\"";
+    if (!::CreateProcessW(target.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                          folder.c_str(), &startup, &process)) {
+        return 1;
+    }
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    return 0;
+}
+
 }  // namespace
 
 int main() {
@@ -235,6 +329,12 @@ int main() {
             std::printf("%s\n", Utf8(name).c_str());
         }
         return 0;
+    }
+    if (argc == 2 && std::string(argv[1]) == "startup-link") {
+        return ReadStartupLink();
+    }
+    if (argc == 2 && std::string(argv[1]) == "open-startup-link") {
+        return OpenStartupLink();
     }
     if (argc >= 3 && std::string(argv[1]) == "claim") {
         return Claim(wide[2], argc > 3 ? std::atof(argv[3]) : 0,

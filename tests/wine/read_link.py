@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Prints what a Windows shortcut (.lnk, the Shell Link format) holds, one
-field per line: target, working folder, arguments, icon, description.
+field per line: target, working folder, arguments, icon, description, and the
+show command (1 normal, 2 minimised, 3 maximised, 7 minimised without the focus).
 
     read_link.py FILE.lnk
 """
@@ -26,7 +27,7 @@ def read(data):
         raise SystemExit("not a shell link")
     flags, = struct.unpack_from("<I", data, 0x14)
     at = 0x4C
-    fields = {}
+    fields = {"show": str(struct.unpack_from("<I", data, 0x3C)[0])}
     if flags & HAS_ID_LIST:
         at += 2 + struct.unpack_from("<H", data, at)[0]
     if flags & HAS_LINK_INFO:
@@ -55,7 +56,7 @@ def read(data):
 
 def main():
     fields = read(open(sys.argv[1], "rb").read())
-    for name in ("target", "working folder", "arguments", "icon", "description"):
+    for name in ("target", "working folder", "arguments", "icon", "description", "show"):
         print("%s: %s" % (name, fields.get(name, "")))
 
 
