@@ -140,8 +140,10 @@ void CTimerDlg::OnOptions() {
     if (options.DoModal() != platform::kIdOk) {
         return;
     }
+    // Written again whenever ticked: an entry left by a copy of the program
+    // that has moved since then starts this one.
     const bool startAtLogin = options.m_bStartAtLogin != 0;
-    if (startAtLogin != startsAtLogin && !host.SetStartAtLogin(startAtLogin)) {
+    if ((startAtLogin || startsAtLogin) && !host.SetStartAtLogin(startAtLogin)) {
         MessageBox(startAtLogin ? "Selvantora could not be set to start when you log in."
                                 : "Selvantora could not be kept from starting when you log in.",
                    platform::ApplicationTitle(), platform::MessageIcon::Exclamation);

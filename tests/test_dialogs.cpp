@@ -333,7 +333,7 @@ TEST_F(Dialogs, TheLoginBoxShowsTheDesktopsChoiceAndChangesItOnOkOnly) {
     OpenAt(10, 7, 30);
     for (const Case c : {Case{false, true, true, true, 1}, Case{true, true, true, false, 1},
                          Case{false, true, false, false, 0}, Case{true, true, false, true, 0},
-                         Case{true, false, true, true, 0}, Case{false, false, true, false, 0}}) {
+                         Case{true, false, true, true, 1}, Case{false, false, true, false, 0}}) {
         SCOPED_TRACE(testing::Message() << c.before << c.tick << c.ok);
         host.PrepareStartAtLogin(c.before);
         const int changes = host.StartAtLoginChanges();

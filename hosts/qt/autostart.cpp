@@ -69,6 +69,34 @@ std::string Escape(const std::string& value) {
     return out;
 }
 
+// Desktop entries are UTF-8; a session refuses an entry that is not.
+bool ValidUtf8(const std::string& text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        std::size_t more = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            more = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+        } else if (c >= 0x80) {
+            return false;
+        }
+        if (text.size() - i <= more) {
+            return false;
+        }
+        for (std::size_t k = 1; k <= more; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
+                return false;
+            }
+        }
+        i += more + 1;
+    }
+    return true;
+}
+
 bool SameFolder(const std::filesystem::path& a, const std::filesystem::path& b) {
     struct stat sa {
     }, sb{};
@@ -142,7 +170,7 @@ std::string QuoteExecArgument(const std::string& argument) {
 
 bool WriteAutostartEntry(const std::filesystem::path& entry, const std::string& program,
                          const std::filesystem::path& folder) {
-    if (entry.empty()) {
+    if (entry.empty() || !ValidUtf8(program) || !ValidUtf8(folder.string())) {
         return false;
     }
     std::error_code error;
@@ -153,8 +181,9 @@ bool WriteAutostartEntry(const std::filesystem::path& entry, const std::string& 
             "Name=Selvantora\n"
             "Comment=Starts Selvantora's bells, minimised, when you log in\n"
             "Icon=org.selvantora.Selvantora\n"
-            "Exec="
-         << Escape(QuoteExecArgument(program) + " --minimized") << "\n"
+            "TryExec="
+         << Escape(program) << "\n"
+         << "Exec=" << Escape(QuoteExecArgument(program) + " --minimized") << "\n"
          << "Path=" << Escape(folder.string()) << "\n"
          << "Terminal=false\n"
             "X-GNOME-Autostart-enabled=true\n";

@@ -365,12 +365,14 @@ QWidget* DialogView::Build(const platform::Control& control) {
         }
         case ControlKind::CheckBox: {
             auto* box = new QCheckBox(this);
-            // Toggled, not clicked: a screen reader's toggle action sends no
-            // click. The program's own change is already in the model.
-            connect(box, &QCheckBox::toggled, this, [this, id](bool checked) {
+            // Its state, not its clicks: a screen reader's toggle action sends
+            // no click, and a click from the third state toggles nothing. The
+            // program's own change is already in the model.
+            connect(box, &QCheckBox::stateChanged, this, [this, id](int state) {
                 const auto* model =
                     dynamic_cast<const platform::CheckBoxModel*>(dialog_.FindControl(id));
-                if (model == nullptr || (model->Check() != 0) == checked) {
+                const int check = state == Qt::Checked ? 1 : state == Qt::PartiallyChecked ? 2 : 0;
+                if (model == nullptr || model->Check() == check) {
                     return;
                 }
                 dialog_.UserClick(id);

@@ -388,6 +388,11 @@ int Win32Host::MessageBox(const platform::MessageBoxRequest& request) {
 }
 
 bool Win32Host::PlaySound(const platform::SoundRequest& request) {
+    if (sessionEnding_) {
+        // The session ends: a sound started now would be cut at once, and
+        // its player thread would still be starting as the process ends.
+        return false;
+    }
     // A new sound stops the one playing. No SND_NODEFAULT: a file that
     // cannot be played rings the system's default sound, not silence.
     if (request.source == platform::SoundRequest::Source::File) {

@@ -33,8 +33,8 @@ class Win32Host : public platform::Host {
     // close first, from the top, so that its own loop returns.
     void CloseRequested(DialogWindow& window);
     // Windows asks whether the session may end: it may. From now on the
-    // program does not sleep, so the end of the session is not told to a
-    // window while a handler that sleeps is under way.
+    // program does not sleep and starts no sound, so the end of the session
+    // is not told to a window while a handler that sleeps is under way.
     void QueryEndSession() { sessionEnding_ = true; }
     // The session ends (or, `ending` false, goes on after all). Ending, it
     // closes every dialog as RequestQuit does and finishes closing them at

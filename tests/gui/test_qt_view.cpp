@@ -148,7 +148,7 @@ TEST_F(QtFrontEnd, BuildsTheMainWindowFromItsTemplate) {
 
 TEST_F(QtFrontEnd, AUsersChoiceReachesTheModelAndTheProgramsDoesNotEcho) {
     std::string chosen;
-    int clockBells = -1, dailyAlarms = -1, clockBellsAfter = -1;
+    int clockBells = -1, dailyAlarms = -1, clockBellsAfter = -1, thirdStateClicked = -1;
     WithView(host, [&](qthost::DialogView& view) {
         auto* combo = qobject_cast<QComboBox*>(view.Widget(IDC_MED_MINUTES));
         combo->setFocus();
@@ -173,6 +173,13 @@ TEST_F(QtFrontEnd, AUsersChoiceReachesTheModelAndTheProgramsDoesNotEcho) {
             .SetCheck(0);
         EXPECT_FALSE(qobject_cast<QCheckBox*>(view.Widget(IDC_CLOCK_BELLS))->isChecked());
         clockBellsAfter = static_cast<CTimerDlg&>(view.Model()).m_bClockBells;
+        // A box in its third state (a value of 2 from a settings file): the
+        // user's click ticks it, as the program's model says.
+        auto& bells =
+            dynamic_cast<platform::CheckBoxModel&>(*view.Model().FindControl(IDC_CLOCK_BELLS));
+        bells.SetCheck(2);
+        QTest::mouseClick(view.Widget(IDC_CLOCK_BELLS), Qt::LeftButton);
+        thirdStateClicked = bells.Check();
         view.close();  // the close box
     });
     CTimerDlg dlg;
@@ -181,6 +188,7 @@ TEST_F(QtFrontEnd, AUsersChoiceReachesTheModelAndTheProgramsDoesNotEcho) {
     EXPECT_EQ(clockBells, 1);
     EXPECT_EQ(dailyAlarms, 1);
     EXPECT_EQ(clockBellsAfter, 1);  // the member moves only with the user's choice
+    EXPECT_EQ(thirdStateClicked, 1);
     EXPECT_FALSE(dlg.IsOpen());
 }
 
@@ -1238,6 +1246,18 @@ TEST(Autostart, TheEntryNamesItsFolderHoweverSpelledAndGoesWhenRemoved) {
         ASSERT_TRUE(qthost::RemoveAutostartEntry(entry));
         EXPECT_FALSE(std::filesystem::exists(entry));
     }
+    // A folder whose name is not UTF-8 cannot be named in an entry: it says so.
+    const std::filesystem::path latin1 = root / "cloche-\xE9t\xE9";
+    std::filesystem::create_directories(latin1);
+    EXPECT_FALSE(qthost::WriteAutostartEntry(entry, "/usr/bin/selvantora", latin1));
+    EXPECT_FALSE(std::filesystem::exists(entry));
+    ASSERT_TRUE(qthost::WriteAutostartEntry(entry, "/usr/bin/selvantora",
+                                            root / "cloche-\xC3\xA9t\xC3\xA9"));
+    // A session skips an entry whose program has gone.
+    std::ifstream written(entry);
+    const std::string text((std::istreambuf_iterator<char>(written)), {});
+    EXPECT_NE(text.find("\nTryExec=/usr/bin/selvantora\n"), std::string::npos) << text;
+    ASSERT_TRUE(qthost::RemoveAutostartEntry(entry));
     // Where the entry cannot be written, it says so.
     std::filesystem::permissions(root / "config/autostart", std::filesystem::perms::owner_read |
                                                                 std::filesystem::perms::owner_exec);

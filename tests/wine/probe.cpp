@@ -14,8 +14,8 @@
 //   control ID's text before and after) | claim FOLDER [SECONDS [dead]] (the program's claim
 //   on FOLDER: none, starting, closed, window or dead; with SECONDS it is held that long, and
 //   with dead it first names a window that is gone) | startup-link (the Startup folder's
-//   shortcut: target, working folder, show command) | open-startup-link (starts it as the
-//   shell does at login)
+//   shortcut: target, working folder, show command) | open-startup-link [wait] (starts it as
+//   the shell does at login; with wait, returns that start's status)
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -185,7 +185,8 @@ int ShowCommandOf(const std::wstring& path) {
     }
     unsigned char header[0x4C] = {};
     DWORD got = 0;
-    const bool read = ::ReadFile(file, header, sizeof header, &got, nullptr) && got == sizeof header;
+    const bool read =
+        ::ReadFile(file, header, sizeof header, &got, nullptr) && got == sizeof header;
     ::CloseHandle(file);
     return read ? header[0x3C] | header[0x3D] << 8 : -1;
 }
@@ -232,7 +233,8 @@ int ReadStartupLink() {
 
 // Starts the shortcut as the shell does at login: its target in its working
 // folder, shown as it says (done here, as Wine's shell loses the show command).
-int OpenStartupLink() {
+// With `wait`, waits up to 20 s for that start to end and returns its status.
+int OpenStartupLink(bool wait) {
     const std::wstring path = StartupLink();
     std::wstring target, folder;
     if (!ReadLink(path, target, folder)) {
@@ -249,8 +251,13 @@ int OpenStartupLink() {
         return 1;
     }
     ::CloseHandle(process.hThread);
+    DWORD status = 0;
+    if (wait && (::WaitForSingleObject(process.hProcess, 20000) != WAIT_OBJECT_0 ||
+                 !::GetExitCodeProcess(process.hProcess, &status))) {
+        status = 2;
+    }
     ::CloseHandle(process.hProcess);
-    return 0;
+    return static_cast<int>(status);
 }
 
 }  // namespace
@@ -333,8 +340,8 @@ int main() {
     if (argc == 2 && std::string(argv[1]) == "startup-link") {
         return ReadStartupLink();
     }
-    if (argc == 2 && std::string(argv[1]) == "open-startup-link") {
-        return OpenStartupLink();
+    if (argc >= 2 && std::string(argv[1]) == "open-startup-link") {
+        return OpenStartupLink(argc > 2 && std::string(argv[2]) == "wait");
     }
     if (argc >= 3 && std::string(argv[1]) == "claim") {
         return Claim(wide[2], argc > 3 ? std::atof(argv[3]) : 0,
