@@ -30,4 +30,8 @@ FileText ToFileText(std::string_view text);
 // The program's text in Windows-1252, when that can hold all of it.
 std::optional<std::string> Windows1252(std::string_view text);
 
+// Whether a name's bytes are well-formed UTF-8 (POSIX builds only, where
+// names are bytes).
+bool IsUtf8(std::string_view text);
+
 }  // namespace platform

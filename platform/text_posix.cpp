@@ -146,6 +146,10 @@ FileText ToFileText(std::string_view text) {
     return result;
 }
 
+bool IsUtf8(std::string_view text) {
+    return DecodeUtf8(text).has_value();
+}
+
 std::optional<std::string> Windows1252(std::string_view text) {
     const std::optional<std::vector<std::uint32_t>> points = DecodeUtf8(text);
     if (!points) {

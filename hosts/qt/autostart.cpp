@@ -1,13 +1,12 @@
 #include "hosts/qt/autostart.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <system_error>
+
+#include "platform/text.h"
 
 namespace qthost {
 
@@ -69,41 +68,6 @@ std::string Escape(const std::string& value) {
     return out;
 }
 
-// Desktop entries are UTF-8; a session refuses an entry that is not.
-bool ValidUtf8(const std::string& text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        std::size_t more = 0;
-        if (c >= 0xC2 && c <= 0xDF) {
-            more = 1;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            more = 2;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            more = 3;
-        } else if (c >= 0x80) {
-            return false;
-        }
-        if (text.size() - i <= more) {
-            return false;
-        }
-        for (std::size_t k = 1; k <= more; ++k) {
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
-                return false;
-            }
-        }
-        i += more + 1;
-    }
-    return true;
-}
-
-bool SameFolder(const std::filesystem::path& a, const std::filesystem::path& b) {
-    struct stat sa {
-    }, sb{};
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
-}
-
 }  // namespace
 
 std::filesystem::path AutostartEntryPath() {
@@ -151,7 +115,8 @@ bool StartsAtLoginIn(const std::filesystem::path& entry, const std::filesystem::
             off = true;
         }
     }
-    return !off && !path.empty() && SameFolder(path, folder);
+    std::error_code error;  // the same folder however spelled
+    return !off && !path.empty() && std::filesystem::equivalent(path, folder, error);
 }
 
 std::string QuoteExecArgument(const std::string& argument) {
@@ -170,7 +135,8 @@ std::string QuoteExecArgument(const std::string& argument) {
 
 bool WriteAutostartEntry(const std::filesystem::path& entry, const std::string& program,
                          const std::filesystem::path& folder) {
-    if (entry.empty() || !ValidUtf8(program) || !ValidUtf8(folder.string())) {
+    // Desktop entries are UTF-8; a session refuses an entry that is not.
+    if (entry.empty() || !platform::IsUtf8(program) || !platform::IsUtf8(folder.string())) {
         return false;
     }
     std::error_code error;

@@ -6,6 +6,9 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include <filesystem>
+#include <system_error>
+
 namespace win32host {
 
 namespace {
@@ -19,25 +22,6 @@ std::wstring LinkPath() {
     }
     ::CoTaskMemFree(folder);
     return path;
-}
-
-bool SameFolder(const wchar_t* a, const wchar_t* b) {
-    const auto identity = [](const wchar_t* path, BY_HANDLE_FILE_INFORMATION& info) {
-        const HANDLE folder = ::CreateFileW(
-            path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-        if (folder == INVALID_HANDLE_VALUE) {
-            return false;
-        }
-        const bool known = ::GetFileInformationByHandle(folder, &info) != 0;
-        ::CloseHandle(folder);
-        return known;
-    };
-    BY_HANDLE_FILE_INFORMATION first{}, second{};
-    return identity(a, first) && identity(b, second) &&
-           first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
-           first.nFileIndexHigh == second.nFileIndexHigh &&
-           first.nFileIndexLow == second.nFileIndexLow;
 }
 
 // COM for this thread, as long as it is needed.
@@ -71,13 +55,13 @@ bool StartsAtLogin() {
     Released<IShellLinkW> link;
     Released<IPersistFile> file;
     wchar_t folder[MAX_PATH] = {};
-    wchar_t here[MAX_PATH] = {};
+    std::error_code error;  // the same folder however spelled
     return SUCCEEDED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
                                         IID_IShellLinkW, reinterpret_cast<void**>(&link.p))) &&
            SUCCEEDED(link.p->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file.p))) &&
            SUCCEEDED(file.p->Load(path.c_str(), STGM_READ)) &&
            SUCCEEDED(link.p->GetWorkingDirectory(folder, MAX_PATH)) &&
-           ::GetCurrentDirectoryW(MAX_PATH, here) != 0 && SameFolder(folder, here);
+           std::filesystem::equivalent(folder, std::filesystem::current_path(error), error);
 }
 
 bool SetStartAtLogin(bool on) {
