@@ -130,7 +130,7 @@ def find_in(pid, window, test):
 
 
 def panel(height):
-    from Xlib import display
+    from Xlib import display, Xutil
     d = display.Display()
     screen = d.screen()
     width = screen.width_in_pixels
@@ -143,6 +143,9 @@ def panel(height):
     w.change_property(atom("_NET_WM_STRUT_PARTIAL"), atom("CARDINAL"), 32,
                       [0, 0, 0, height, 0, 0, 0, 0, 0, 0, 0, width - 1])
     w.change_property(atom("_NET_WM_STRUT"), atom("CARDINAL"), 32, [0, 0, 0, height])
+    # Its place asked for, as a panel does; else the window manager centres it.
+    w.set_wm_normal_hints(flags=Xutil.USPosition | Xutil.PPosition | Xutil.USSize | Xutil.PSize,
+                          x=0, y=top, width=width, height=height)
     w.map()
     hold(d, "ready")
 
