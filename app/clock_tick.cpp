@@ -48,7 +48,9 @@ void CTimerDlg::OnTimer(unsigned id) {
 
 void CTimerDlg::OnClockTick() {
     platform::Host& host = platform::CurrentHost();
-    const platform::LocalTime now = host.ToLocal(host.Time());
+    const std::int64_t time = host.Time();
+    const platform::LocalTime now = host.ToLocal(time);
+    EndQuietCaption(time);
     if (Seen()) {
         UpdateClockReadout(now);
     }
@@ -72,7 +74,9 @@ void CTimerDlg::OnClockTick() {
         if (sound == nullptr) {
             g_bClockBellPlayed = 0;
         } else if (m_bClockBells && !g_bClockBellPlayed) {
-            PlayBellByName(*sound, bell);
+            if (!KeepQuiet()) {
+                PlayBellByName(*sound, bell);
+            }
             g_bClockBellPlayed = 1;
         }
     }
@@ -85,8 +89,10 @@ void CTimerDlg::OnClockTick() {
                                  DayMatches(m_alarmDays[i], now.weekday);
             if (matches) {
                 if (g_nLastAlarmMinute != m_alarmTimes[i]) {
-                    PlayBellByName(i < m_alarmSounds.size() ? m_alarmSounds[i] : std::string(),
-                                   "Daily alarm bell");
+                    if (!KeepQuiet()) {
+                        PlayBellByName(i < m_alarmSounds.size() ? m_alarmSounds[i] : std::string(),
+                                       "Daily alarm bell");
+                    }
                     g_nLastAlarmMinute = m_alarmTimes[i];
                 }
                 break;
@@ -126,5 +132,46 @@ void CTimerDlg::OnSeenChange() {
         UpdateClockReadout(host.ToLocal(host.Time()));
         UpdateMedRemaining();
         UpdateRemRemaining();
+    }
+}
+
+namespace {
+
+const char* BusyWords(platform::BusyReason reason) {
+    switch (reason) {
+        case platform::BusyReason::Call:
+            return "in a call";
+        case platform::BusyReason::FullScreen:
+            return "full screen";
+        case platform::BusyReason::DoNotDisturb:
+            return "do not disturb";
+        case platform::BusyReason::None:
+            break;
+    }
+    return "";
+}
+
+}  // namespace
+
+bool CTimerDlg::KeepQuiet() {
+    if (!m_bQuietWhileBusy) {
+        return false;
+    }
+    platform::Host& host = platform::CurrentHost();
+    const platform::BusyReason reason = host.UserBusy();
+    if (reason == platform::BusyReason::None) {
+        return false;
+    }
+    // Dropped, not put off: the bell's own bookkeeping goes on as if it rang.
+    m_quietMinuteEnd = (host.Time() / 60 + 1) * 60;
+    SetCaption(Layout().caption + " (bell kept quiet: " + BusyWords(reason) + ")");
+    return true;
+}
+
+void CTimerDlg::EndQuietCaption(std::int64_t now) {
+    // Over with the minute, or at once when the wall clock is set back past it.
+    if (m_quietMinuteEnd != 0 && (now >= m_quietMinuteEnd || now < m_quietMinuteEnd - 60)) {
+        m_quietMinuteEnd = 0;
+        SetCaption(Layout().caption);
     }
 }

@@ -26,7 +26,9 @@ void CTimerDlg::OnRemStartStop() {
     }
     const int now = SecondsOfDay();
     if (m_nRemMinutes == kRandom) {
-        PlayReminderBell();
+        if (!KeepQuiet()) {
+            PlayReminderBell();
+        }
         StartRemPeriod();
     } else if (m_nRemMinutes > 0) {
         // The first period ends at the next multiple of the interval counted
@@ -74,7 +76,7 @@ void CTimerDlg::OnRemTimer(unsigned id) {
     }
     KillTimer(TIMER_REMINDER);
     StartRemPeriod();
-    if (g_nLastAlarmMinute == kNoAlarmMinute && !g_bClockBellPlayed) {
+    if (g_nLastAlarmMinute == kNoAlarmMinute && !g_bClockBellPlayed && !KeepQuiet()) {
         PlayReminderBell();
     }
 }

@@ -68,6 +68,9 @@ class CTimerDlg : public platform::Dialog {
     void PlayReminderBell();
     void PlayEndBell();
     void PlayBellByName(const std::string& name, const std::string& bell);
+    // Whether a bell falling due now keeps quiet because the user is busy;
+    // if so, the caption tells why until that bell's minute is over.
+    bool KeepQuiet();
 
     // Settings file.
     bool LoadSettings(const std::string& fileName);
@@ -109,6 +112,8 @@ class CTimerDlg : public platform::Dialog {
     BOOL m_bRemSyncing = 0;
     BOOL m_bMedDelaying = 0;
     BOOL m_bSyncToClock = 1;
+    // Reminder, clock and alarm bells keep quiet while the user is busy.
+    BOOL m_bQuietWhileBusy = 0;
     std::string m_strHourlySound = kInternalChime;
     std::string m_strHalfHourSound = kInternalChime;
     std::string m_strQuarterSound = kInternalChime;
@@ -139,6 +144,10 @@ class CTimerDlg : public platform::Dialog {
     void KeepAwakeWhileMeditating();
     long long RemPeriodSecs() const;
     int RandomRemSecs() const;
+
+    // Where the kept-quiet bell's minute ends on the wall clock; 0 for none.
+    std::int64_t m_quietMinuteEnd = 0;
+    void EndQuietCaption(std::int64_t now);
 
     std::int64_t m_medSecondTick = 0;
     std::int64_t m_remSecondTick = 0;

@@ -30,6 +30,7 @@ void COptionsDlg::DoDataExchange(platform::DataExchange& dx) {
     dx.Number(IDC_MAX_RANDOM, m_nMaxRandomMins);
     dx.Check(IDC_SYNC_TO_CLOCK, m_bSyncToClock);
     dx.Check(IDC_START_AT_LOGIN, m_bStartAtLogin);
+    dx.Check(IDC_QUIET_WHILE_BUSY, m_bQuietWhileBusy);
 }
 
 bool COptionsDlg::OnInitDialog() {
@@ -56,7 +57,7 @@ void COptionsDlg::RefreshKeepingEdits() {
         typed.emplace_back(FindControl(id), FindControl(id)->Text());
     }
     std::vector<std::pair<platform::CheckBoxModel*, int>> ticked;
-    for (int id : {IDC_AUTO_START, IDC_SYNC_TO_CLOCK, IDC_START_AT_LOGIN}) {
+    for (int id : {IDC_AUTO_START, IDC_SYNC_TO_CLOCK, IDC_START_AT_LOGIN, IDC_QUIET_WHILE_BUSY}) {
         auto* box = dynamic_cast<platform::CheckBoxModel*>(FindControl(id));
         ticked.emplace_back(box, box->Check());
     }
@@ -128,6 +129,7 @@ void CTimerDlg::OnOptions() {
     options.m_nCustomRemMins = static_cast<std::uint32_t>(m_nCustomRemMins);
     options.m_nMaxRandomMins = m_nMaxRandomMins;
     options.m_bSyncToClock = m_bSyncToClock;
+    options.m_bQuietWhileBusy = m_bQuietWhileBusy;
     options.m_strHourlySound = m_strHourlySound;
     options.m_strHalfHourSound = m_strHalfHourSound;
     options.m_strQuarterSound = m_strQuarterSound;
@@ -153,6 +155,7 @@ void CTimerDlg::OnOptions() {
     m_nCustomRemMins = static_cast<std::int32_t>(options.m_nCustomRemMins);
     m_nMaxRandomMins = options.m_nMaxRandomMins;
     m_bSyncToClock = options.m_bSyncToClock;
+    m_bQuietWhileBusy = options.m_bQuietWhileBusy;
     const int medPosition = m_cmbMedMinutes->Selection();
     const int remPosition = m_cmbRemMinutes->Selection();
     FillIntervalLists();

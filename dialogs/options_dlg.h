@@ -37,6 +37,7 @@ class COptionsDlg : public platform::Dialog {
     std::vector<std::uint16_t> m_alarmDays;
     // Kept by the desktop, not in the settings file.
     std::int32_t m_bStartAtLogin = 0;
+    std::int32_t m_bQuietWhileBusy = 0;
 
   protected:
     void DoDataExchange(platform::DataExchange& exchange) override;

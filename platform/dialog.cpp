@@ -153,7 +153,7 @@ void DataExchange::Number(int id, std::int32_t& value) {
 
 // Dialog -------------------------------------------------------------------
 
-Dialog::Dialog(const DialogTemplate& layout) : layout_(layout) {}
+Dialog::Dialog(const DialogTemplate& layout) : layout_(layout), caption_(layout.caption) {}
 
 Dialog::~Dialog() {
     // The derived part is gone already, so no handler may run; only the host
@@ -173,7 +173,18 @@ int Dialog::DoModal() {
     return result_;
 }
 
+void Dialog::SetCaption(std::string caption) {
+    if (caption == caption_) {
+        return;
+    }
+    caption_ = std::move(caption);
+    if (captionObserver_) {
+        captionObserver_(caption_);
+    }
+}
+
 void Dialog::Create() {
+    caption_ = layout_.caption;
     controls_.clear();
     byId_.clear();
     for (const ControlTemplate& control : layout_.controls) {

@@ -90,6 +90,14 @@ class Dialog {
     // Shows a text in a control, as the window's own text of that control.
     void SetDlgItemText(int id, const std::string& text);
 
+    // The window's title: the template's caption until the program sets
+    // another. One view at a time hears each change.
+    const std::string& Caption() const { return caption_; }
+    void SetCaption(std::string caption);
+    void SetCaptionObserver(std::function<void(const std::string&)> observer) {
+        captionObserver_ = std::move(observer);
+    }
+
     // The window's icon, a resource id; 0 for none.
     void SetIcon(int icon, bool big) { (big ? bigIcon_ : smallIcon_) = icon; }
     int Icon(bool big) const { return big ? bigIcon_ : smallIcon_; }
@@ -162,6 +170,8 @@ class Dialog {
     bool Dispatch(Event event, int id, unsigned argument = 0);
 
     const DialogTemplate& layout_;
+    std::string caption_;
+    std::function<void(const std::string&)> captionObserver_;
     std::vector<Entry> table_;
     std::vector<std::unique_ptr<platform::Control>> controls_;
     std::map<int, platform::Control*> byId_;

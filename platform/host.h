@@ -60,6 +60,14 @@ struct SoundRequest {
     std::string bell;
 };
 
+// Why the user is busy, for a bell that may keep quiet meanwhile.
+enum class BusyReason {
+    None,
+    Call,          // another program records from a real input device
+    FullScreen,    // the focused window fills the screen: a presentation, a film, a game
+    DoNotDisturb,  // the desktop's own do-not-disturb or quiet time
+};
+
 class Host {
   public:
     virtual ~Host() = default;
@@ -126,6 +134,11 @@ class Host {
     virtual bool StartsAtLogin() = 0;
     // Makes it so, or no longer; false when that could not be done.
     virtual bool SetStartAtLogin(bool on) = 0;
+
+    // Whether the user is busy at this moment, asked only as a bell falls
+    // due. A reason the desktop cannot tell counts as not busy; the answer
+    // comes promptly, never after waiting on a source that does not reply.
+    virtual BusyReason UserBusy() = 0;
 };
 
 // Held by a host for the length of its Sleep: the window events it still

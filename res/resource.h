@@ -48,6 +48,7 @@ inline constexpr int IDC_ADD_ALARM = 1029;
 inline constexpr int IDC_ALARM_SOUNDS = 1030;
 inline constexpr int IDC_SYNC_TO_CLOCK = 1045;
 inline constexpr int IDC_START_AT_LOGIN = 1046;
+inline constexpr int IDC_QUIET_WHILE_BUSY = 1047;
 
 // Add-alarm dialog controls
 inline constexpr int IDC_ALARM_HOUR = 1030;

@@ -121,7 +121,7 @@ DialogTemplate BuildAbout() {
 }
 
 DialogTemplate BuildOptions() {
-    DialogTemplate t = Modal(IDD_OPTIONS, "Selvantora Options", 275, 246);
+    DialogTemplate t = Modal(IDD_OPTIONS, "Selvantora Options", 275, 252);
     t.controls = {
         Ok(218, 225),
         Push(2, "Cancel", 7, 225, 50, 14),
@@ -155,9 +155,9 @@ DialogTemplate BuildOptions() {
         Label("mins.", 227, 43, 17, 8),
         Label("Max. Random Reminder Time:", 103, 43, 96, 8, kRightAligned),
         Check(IDC_SYNC_TO_CLOCK, "Synchronize Reminder Timer to Clock", 94, 67, 134, 10),
-        // Not stored in the settings: between the dialog's buttons, last in
-        // the tab order.
-        Check(IDC_START_AT_LOGIN, "Start Selvantora When I Log In", 66, 227, 146, 10),
+        // Later choices: between the dialog's buttons, last in the tab order.
+        Check(IDC_START_AT_LOGIN, "Start Selvantora When I Log In", 66, 224, 146, 10),
+        Check(IDC_QUIET_WHILE_BUSY, "Keep Bells Quiet While I Am Busy", 66, 236, 146, 10),
     };
     return t;
 }

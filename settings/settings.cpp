@@ -9,6 +9,9 @@
 namespace {
 
 constexpr std::uint16_t kFileVersion = 3;
+// Written only while a choice it adds is made, so that a file without one
+// stays byte for byte what older programs write.
+constexpr std::uint16_t kQuietFileVersion = 4;
 
 // The alarm lists are parallel: an entry without a time or a sound is
 // dropped; one whose day code is missing (the file ends before or inside the
@@ -41,7 +44,7 @@ bool CTimerDlg::SaveSettings(const std::string& fileName) {
 
 void CTimerDlg::Serialize(settings::Archive& ar) {
     if (ar.IsStoring()) {
-        m_nFileVersion = kFileVersion;
+        m_nFileVersion = m_bQuietWhileBusy != 0 ? kQuietFileVersion : kFileVersion;
         ar.Write(m_nFileVersion);
         for (const platform::ComboBox* list : {&m_cmbRemMinutes, &m_cmbRemSound, &m_cmbMedMinutes,
                                                &m_cmbMedSound, &m_cmbDelaySecs}) {
@@ -61,10 +64,14 @@ void CTimerDlg::Serialize(settings::Archive& ar) {
         ar.Write(m_alarmTimes);
         ar.Write(m_alarmSounds);
         ar.Write(m_alarmDays);
+        if (m_nFileVersion >= kQuietFileVersion) {
+            ar.Write(m_bQuietWhileBusy);
+        }
         return;
     }
 
     m_nFileVersion = kFileVersion;
+    m_bQuietWhileBusy = 0;
     m_alarmTimes.clear();
     m_alarmSounds.clear();
     try {
@@ -94,6 +101,15 @@ void CTimerDlg::Serialize(settings::Archive& ar) {
             ar.Read(m_alarmDays, m_alarmTimes.size());
         } else {
             m_alarmDays.insert(m_alarmDays.end(), m_alarmTimes.size(), 0);
+        }
+        if (m_nFileVersion >= kQuietFileVersion) {
+            // Cut off, whole or in part, it is the choice not made; the lists
+            // below are still set from what was read.
+            try {
+                ar.Read(m_bQuietWhileBusy);
+            } catch (const settings::EndOfData&) {
+                m_bQuietWhileBusy = 0;
+            }
         }
 
         FillIntervalLists();

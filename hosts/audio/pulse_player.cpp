@@ -3,6 +3,7 @@
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
+#include <set>
 
 namespace audio {
 
@@ -99,6 +100,24 @@ void LetGo(pa_stream* stream) {
 }
 
 }  // namespace
+
+bool AnyCall(const std::vector<Recording>& recordings) {
+    // Mixers' level meters, as their programs name themselves and their streams.
+    static const std::set<std::string, std::less<>> meters = {
+        "org.PulseAudio.pavucontrol",
+        "org.gnome.VolumeControl",
+        "org.gnome.VolumeControlApplet",
+        "org.kde.plasma-pa",
+        "org.kde.kmixd",
+        "com.saivert.pwvucontrol",
+        "Peak detect",
+        "PlasmaPA-VolumeMeter",
+    };
+    return std::any_of(recordings.begin(), recordings.end(), [](const Recording& r) {
+        return !r.fromMonitor && !r.ours && !r.paused && r.resampleMethod != "peaks" &&
+               !meters.contains(r.applicationId) && !meters.contains(r.mediaName);
+    });
+}
 
 struct PulsePlayer::Playback {
     pa_threaded_mainloop* loop = nullptr;
@@ -297,6 +316,80 @@ void PulsePlayer::Disconnect() {
         pa_context_unref(context_);
         context_ = nullptr;
     }
+}
+
+std::vector<Recording> PulsePlayer::Recordings() {
+    Prepare();
+    if (loop_ == nullptr) {
+        return {};
+    }
+    struct Listing {
+        pa_threaded_mainloop* loop = nullptr;
+        std::set<std::uint32_t> monitors;
+        std::vector<std::pair<std::uint32_t, Recording>> outputs;  // by source
+        std::uint32_t ownClient = PA_INVALID_INDEX;
+        int pending = 2;
+    } listing;
+    listing.loop = loop_;
+    pa_threaded_mainloop_lock(loop_);
+    if (context_ == nullptr) {
+        pa_threaded_mainloop_unlock(loop_);
+        return {};
+    }
+    listing.ownClient = pa_context_get_index(context_);
+    pa_operation* sources = pa_context_get_source_info_list(
+        context_,
+        [](pa_context*, const pa_source_info* info, int eol, void* self) {
+            auto* l = static_cast<Listing*>(self);
+            if (eol != 0) {
+                --l->pending;
+                Signal(l->loop);
+            } else if (info->monitor_of_sink != PA_INVALID_INDEX) {
+                l->monitors.insert(info->index);
+            }
+        },
+        &listing);
+    pa_operation* outputs = pa_context_get_source_output_info_list(
+        context_,
+        [](pa_context*, const pa_source_output_info* info, int eol, void* self) {
+            auto* l = static_cast<Listing*>(self);
+            if (eol != 0) {
+                --l->pending;
+                Signal(l->loop);
+                return;
+            }
+            Recording r;
+            r.ours = info->client == l->ownClient;
+            r.paused = info->corked != 0;
+            const char* id = pa_proplist_gets(info->proplist, PA_PROP_APPLICATION_ID);
+            const char* name = pa_proplist_gets(info->proplist, PA_PROP_MEDIA_NAME);
+            r.applicationId = id != nullptr ? id : "";
+            r.mediaName = name != nullptr ? name : "";
+            r.resampleMethod = info->resample_method != nullptr ? info->resample_method : "";
+            l->outputs.emplace_back(info->source, std::move(r));
+        },
+        &listing);
+    const bool listed =
+        sources != nullptr && outputs != nullptr &&
+        WaitFor(loop_, context_, kConnectTimeout, [&] { return listing.pending <= 0; });
+    // Cancelled before the callbacks could reach a listing that is gone.
+    for (pa_operation* operation : {sources, outputs}) {
+        if (operation != nullptr) {
+            if (pa_operation_get_state(operation) == PA_OPERATION_RUNNING) {
+                pa_operation_cancel(operation);
+            }
+            pa_operation_unref(operation);
+        }
+    }
+    pa_threaded_mainloop_unlock(loop_);
+    std::vector<Recording> recordings;
+    if (listed) {
+        for (auto& [source, recording] : listing.outputs) {
+            recording.fromMonitor = listing.monitors.contains(source);
+            recordings.push_back(std::move(recording));
+        }
+    }
+    return recordings;
 }
 
 void PulsePlayer::Stop() {

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <memory>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "hosts/audio/wave_source.h"
 
@@ -18,6 +20,20 @@ struct pa_threaded_mainloop;
 struct pa_context;
 
 namespace audio {
+
+// A stream recording through the sound server, as the busy check weighs it.
+struct Recording {
+    bool fromMonitor = false;  // what an output plays, not an input device
+    bool ours = false;
+    bool paused = false;
+    std::string applicationId;
+    std::string mediaName;
+    std::string resampleMethod;  // "peaks" for a level meter's stream
+};
+
+// Whether one of them is someone's voice going out: a call. A level meter
+// (a mixer's, or the desktop's sound settings') listens but is no call.
+bool AnyCall(const std::vector<Recording>& recordings);
 
 enum class PlayResult {
     Playing,
@@ -41,6 +57,9 @@ class PulsePlayer {
     PlayResult PlayWave(std::span<const std::uint8_t> wave, const std::string& name = "Bell");
     // Connects to the sound server ahead of the first bell, so it is prompt.
     void Prepare();
+    // Every stream recording through the server now, from its own
+    // connection; nothing when there is no server or it does not answer in time.
+    std::vector<Recording> Recordings();
     // Stops any sound and lets the server go.
     void Stop();
 

@@ -192,7 +192,9 @@ DialogView::DialogView(platform::Dialog& dialog, QWidget* owner)
     (void)rolesInstalled;
     const platform::DialogTemplate& layout = dialog.Layout();
     setObjectName(QString("dialog%1").arg(layout.id));
-    setWindowTitle(ToQt(layout.caption));
+    setWindowTitle(ToQt(dialog.Caption()));
+    dialog.SetCaptionObserver(
+        [this](const std::string& caption) { setWindowTitle(ToQt(caption)); });
 
     Qt::WindowFlags flags =
         (owner ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
@@ -305,6 +307,7 @@ DialogView::DialogView(platform::Dialog& dialog, QWidget* owner)
 }
 
 DialogView::~DialogView() {
+    dialog_.SetCaptionObserver(nullptr);
     if (dialog_.IsOpen()) {
         for (const auto& control : dialog_.Controls()) {
             control->SetObserver(nullptr);

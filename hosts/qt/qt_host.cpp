@@ -17,6 +17,7 @@
 #include <stdexcept>
 
 #include "hosts/qt/autostart.h"
+#include "hosts/qt/busy.h"
 #include "hosts/qt/dialog_view.h"
 #include "platform/dialog.h"
 #include "platform/files.h"
@@ -354,6 +355,19 @@ void QtHost::OpenDocument(const std::string& target) {
         }
     }
     QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.string())));
+}
+
+platform::BusyReason QtHost::UserBusy() {
+    if (audio::AnyCall(player_.Recordings())) {
+        return platform::BusyReason::Call;
+    }
+    if (FocusedWindowFullScreen()) {
+        return platform::BusyReason::FullScreen;
+    }
+    if (DoNotDisturb()) {
+        return platform::BusyReason::DoNotDisturb;
+    }
+    return platform::BusyReason::None;
 }
 
 bool QtHost::StartsAtLogin() {

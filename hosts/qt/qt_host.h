@@ -69,6 +69,7 @@ class QtHost : public QObject, public platform::Host {
     void DrawIcon(platform::Dialog& dialog, int x, int y) override;
     bool StartsAtLogin() override;
     bool SetStartAtLogin(bool on) override;
+    platform::BusyReason UserBusy() override;
 
   private:
     struct Open {

@@ -123,6 +123,14 @@ class SimHost : public platform::Host {
     }
     int StartAtLoginChanges() const { return startAtLoginChanges_; }
 
+    // What the desktop says the user is doing, and how often it was asked.
+    platform::BusyReason UserBusy() override {
+        ++busyQuestions_;
+        return busy_;
+    }
+    void SetUserBusy(platform::BusyReason reason) { busy_ = reason; }
+    int BusyQuestions() const { return busyQuestions_; }
+
   private:
     struct Input {
         std::int64_t atMs;
@@ -139,6 +147,8 @@ class SimHost : public platform::Host {
     void CloseEndedOpenDialogs();
     void ApplyWindowEvents(std::int64_t untilMs);
 
+    platform::BusyReason busy_ = platform::BusyReason::None;
+    int busyQuestions_ = 0;
     bool startsAtLogin_ = false;
     bool refuseStartAtLogin_ = false;
     int startAtLoginChanges_ = 0;

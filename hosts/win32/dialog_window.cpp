@@ -110,6 +110,7 @@ DialogWindow::DialogWindow(Win32Host& host, platform::Dialog& dialog, HWND owner
 }
 
 DialogWindow::~DialogWindow() {
+    dialog_.SetCaptionObserver(nullptr);
     if (dialog_.IsOpen()) {
         for (const auto& control : dialog_.Controls()) {
             control->SetObserver(nullptr);
@@ -157,6 +158,9 @@ void DialogWindow::Attach(HWND window) {
         Mirror(*control);
         control->SetObserver([this](const platform::Control& changed) { Mirror(changed); });
     }
+    ::SetWindowTextW(window_, Wide(dialog_.Caption()).c_str());
+    dialog_.SetCaptionObserver(
+        [this](const std::string& caption) { ::SetWindowTextW(window_, Wide(caption).c_str()); });
     dpi_ = WindowDpi(window_);
     SetIcons();
     DrawPictures();

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "hosts/win32/busy.h"
 #include "hosts/win32/dialog_window.h"
 #include "hosts/win32/folder_claim.h"
 #include "hosts/win32/startup_link.h"
@@ -410,6 +411,10 @@ bool Win32Host::StartsAtLogin() {
 
 bool Win32Host::SetStartAtLogin(bool on) {
     return win32host::SetStartAtLogin(on);
+}
+
+platform::BusyReason Win32Host::UserBusy() {
+    return win32host::UserBusy();
 }
 
 void Win32Host::KeepSystemAwake(bool on) {

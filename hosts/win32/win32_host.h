@@ -69,6 +69,7 @@ class Win32Host : public platform::Host {
     void DrawIcon(platform::Dialog& dialog, int x, int y) override;
     bool StartsAtLogin() override;
     bool SetStartAtLogin(bool on) override;
+    platform::BusyReason UserBusy() override;
 
   private:
     static LRESULT CALLBACK PumpProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

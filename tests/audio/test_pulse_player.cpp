@@ -2,10 +2,13 @@
 // what it reports and how it behaves without a server.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +16,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "hosts/audio/pulse_player.h"
 #include "res/chime.h"
@@ -111,6 +115,98 @@ TEST(PulsePlayer, RemainingCountsDownAndAnIdlePlayerLetsTheStreamGo) {
         std::this_thread::sleep_for(100ms);
     }
     EXPECT_EQ(SinkInputs(), 0);
+}
+
+TEST(Recordings, OnlyAnotherProgramsLiveInputIsACall) {
+    using audio::Recording;
+    const auto call = [] {
+        Recording r;
+        r.applicationId = "org.example.Phone";
+        r.mediaName = "Microphone";
+        r.resampleMethod = "speex-float-1";
+        return r;
+    };
+    struct Case {
+        const char* what;
+        void (*change)(Recording&);
+        bool isCall;
+    } cases[] = {
+        {"a call", [](Recording&) {}, true},
+        {"an output's monitor", [](Recording& r) { r.fromMonitor = true; }, false},
+        {"our own", [](Recording& r) { r.ours = true; }, false},
+        {"paused", [](Recording& r) { r.paused = true; }, false},
+        {"a peak meter", [](Recording& r) { r.resampleMethod = "peaks"; }, false},
+        {"the mixer's meter", [](Recording& r) { r.applicationId = "org.PulseAudio.pavucontrol"; },
+         false},
+        {"the settings' meter", [](Recording& r) { r.mediaName = "Peak detect"; }, false},
+        {"nameless", [](Recording& r) { r = Recording{}; }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Recording r = call();
+        c.change(r);
+        EXPECT_EQ(audio::AnyCall({r}), c.isCall);
+        Recording quiet = call();
+        quiet.fromMonitor = true;
+        EXPECT_EQ(audio::AnyCall({quiet, r}), c.isCall);  // one among others
+    }
+    EXPECT_FALSE(audio::AnyCall({}));
+}
+
+// Runs a command in the background until the returned guard goes.
+struct Background {
+    explicit Background(const std::string& command) {
+        pid = ::fork();
+        if (pid == 0) {
+            ::execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), nullptr);
+            ::_exit(127);
+        }
+    }
+    ~Background() {
+        ::kill(pid, SIGTERM);
+        ::waitpid(pid, nullptr, 0);
+    }
+    pid_t pid;
+};
+
+// What the server lists after the recorders have had a moment to connect.
+std::vector<audio::Recording> ListedRecordings(audio::PulsePlayer& player, std::size_t expected) {
+    std::vector<audio::Recording> listed;
+    for (int i = 0; i < 100; ++i) {
+        listed = player.Recordings();
+        if (listed.size() >= expected) {
+            break;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    return listed;
+}
+
+TEST(Recordings, TheServerTellsAnInputFromAMonitorAndAMeter) {
+    // A microphone of its own on this server: a null source.
+    ASSERT_EQ(std::system("pactl load-module module-null-source source_name=mic >/dev/null"), 0);
+    audio::PulsePlayer player;
+    ASSERT_EQ(player.PlayWave(res::ChimeWave()), PlayResult::Playing);  // connected
+    EXPECT_FALSE(audio::AnyCall(player.Recordings()));
+    {
+        Background monitor("parecord -d bells.monitor /dev/null");
+        Background meter(
+            "parecord -d mic --property=application.id=org.PulseAudio.pavucontrol "
+            "/dev/null");
+        const auto listed = ListedRecordings(player, 2);
+        ASSERT_EQ(listed.size(), 2u);
+        EXPECT_FALSE(audio::AnyCall(listed));
+        const auto fromMonitor = std::count_if(listed.begin(), listed.end(),
+                                               [](const auto& r) { return r.fromMonitor; });
+        EXPECT_EQ(fromMonitor, 1);
+        Background call("parecord -d mic /dev/null");
+        EXPECT_TRUE(audio::AnyCall(ListedRecordings(player, 3)));
+    }
+    for (int i = 0; i < 100 && !player.Recordings().empty(); ++i) {
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_FALSE(audio::AnyCall(player.Recordings()));
+    std::system("pactl unload-module module-null-source");
 }
 
 }  // namespace
