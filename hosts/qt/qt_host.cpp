@@ -17,6 +17,7 @@
 #include <stdexcept>
 
 #include "hosts/qt/autostart.h"
+#include "hosts/qt/background_portal.h"
 #include "hosts/qt/busy.h"
 #include "hosts/qt/dialog_view.h"
 #include "platform/dialog.h"
@@ -376,9 +377,20 @@ bool QtHost::StartsAtLogin() {
 
 bool QtHost::SetStartAtLogin(bool on) {
     const std::filesystem::path entry = AutostartEntryPath();
-    return on ? WriteAutostartEntry(entry, QCoreApplication::applicationFilePath().toStdString(),
-                                    platform::CurrentDirectory())
-              : RemoveAutostartEntry(entry);
+    const std::string program = QCoreApplication::applicationFilePath().toStdString();
+    const std::filesystem::path folder = platform::CurrentDirectory();
+    if (InSandbox()) {
+        // The portal makes the desktop's entry; what it granted is noted in
+        // the sandbox's own autostart folder, which the desktop never reads,
+        // so the box shows it next time.
+        backgroundPortal_.Request(on, {QString::fromStdString(program), "--minimized"},
+                                  [entry, program, folder](bool autostart) {
+                                      autostart ? WriteAutostartEntry(entry, program, folder)
+                                                : RemoveAutostartEntry(entry);
+                                  });
+        return true;
+    }
+    return on ? WriteAutostartEntry(entry, program, folder) : RemoveAutostartEntry(entry);
 }
 
 void QtHost::KeepSystemAwake(bool on) {

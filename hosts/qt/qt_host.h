@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "hosts/audio/pulse_player.h"
+#include "hosts/qt/background_portal.h"
 #include "hosts/qt/keep_awake.h"
 #include "platform/host.h"
 #include "platform/timer_queue.h"
@@ -85,6 +86,7 @@ class QtHost : public QObject, public platform::Host {
 
     audio::PulsePlayer player_;
     KeepAwake keepAwake_{this};
+    BackgroundPortal backgroundPortal_{this};
     QTimer audioIdle_;
     // The window timers wake us through a timer on the boot clock, which goes
     // on while the machine is suspended: a bell due meanwhile rings on resume.

@@ -88,6 +88,12 @@ def main():
         for _ in range(rng.randint(1, 4)):
             data[rng.randrange(len(data))] = rng.randrange(256)
         files.append(bytes(data))
+    # Field 21, which version 4 adds: on, off, values a check box does not
+    # hold, cut in its middle, and a later version that also has it.
+    for version, tail in ((4, struct.pack("<i", 1)), (4, struct.pack("<i", 0)),
+                          (4, struct.pack("<i", 2)), (4, struct.pack("<i", -1)),
+                          (4, b"\x01\x00"), (9, struct.pack("<i", 1))):
+        files.append(settings(rng, version) + tail)
     for i, data in enumerate(files):
         with open(os.path.join(folder, "%03d.2sx" % i), "wb") as f:
             f.write(data)

@@ -1,0 +1,71 @@
+#include "hosts/qt/background_portal.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QFileInfo>
+
+namespace qthost {
+
+namespace {
+
+constexpr const char* kPortal = "org.freedesktop.portal.Desktop";
+constexpr const char* kRequest = "org.freedesktop.portal.Request";
+
+}  // namespace
+
+bool InSandbox() {
+    return QFileInfo::exists("/.flatpak-info");
+}
+
+void BackgroundPortal::Request(bool autostart, const QStringList& commandLine,
+                               std::function<void(bool)> granted) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        return;
+    }
+    // The request's path is known before asking, so its answer cannot come
+    // before we listen for it.
+    const QString token = QString("selvantora%1").arg(++tokens_);
+    QString sender = bus.baseService().mid(1);
+    sender.replace('.', '_');
+    if (!requestPath_.isEmpty()) {
+        bus.disconnect(kPortal, requestPath_, kRequest, "Response", this,
+                       SLOT(OnResponse(uint, QVariantMap)));
+    }
+    requestPath_ = QString("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
+    granted_ = std::move(granted);
+    bus.connect(kPortal, requestPath_, kRequest, "Response", this,
+                SLOT(OnResponse(uint, QVariantMap)));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kPortal, "/org/freedesktop/portal/desktop",
+                                       "org.freedesktop.portal.Background", "RequestBackground");
+    call << QString()
+         << QVariantMap{
+                {"handle_token", token},
+                {"reason", QString("Selvantora rings its bells from when you log in.")},
+                {"autostart", autostart},
+                {"commandline", commandLine},
+                {"dbus-activatable", false},
+            };
+    call.setAutoStartService(false);
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
+        w->deleteLater();
+        if (QDBusPendingReply<QDBusObjectPath>(*w).isError()) {
+            granted_ = nullptr;  // no portal: nothing said, nothing changed
+        }
+    });
+}
+
+void BackgroundPortal::OnResponse(uint response, const QVariantMap& results) {
+    auto granted = std::move(granted_);
+    granted_ = nullptr;
+    if (response == 0 && granted) {
+        granted(results.value("autostart").toBool());
+    }
+}
+
+}  // namespace qthost
