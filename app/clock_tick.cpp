@@ -158,12 +158,17 @@ bool CTimerDlg::KeepQuiet() {
         return false;
     }
     platform::Host& host = platform::CurrentHost();
-    const platform::BusyReason reason = host.UserBusy();
+    const std::int64_t now = host.Time();
+    if (now != m_busyAskedAt) {
+        m_busyReason = host.UserBusy();
+        m_busyAskedAt = now;
+    }
+    const platform::BusyReason reason = m_busyReason;
     if (reason == platform::BusyReason::None) {
         return false;
     }
     // Dropped, not put off: the bell's own bookkeeping goes on as if it rang.
-    m_quietMinuteEnd = (host.Time() / 60 + 1) * 60;
+    m_quietMinuteEnd = (now / 60 + 1) * 60;
     SetCaption(Layout().caption + " (bell kept quiet: " + BusyWords(reason) + ")");
     return true;
 }

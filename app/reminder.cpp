@@ -26,9 +26,7 @@ void CTimerDlg::OnRemStartStop() {
     }
     const int now = SecondsOfDay();
     if (m_nRemMinutes == kRandom) {
-        if (!KeepQuiet()) {
-            PlayReminderBell();
-        }
+        RingReminder();
         StartRemPeriod();
     } else if (m_nRemMinutes > 0) {
         // The first period ends at the next multiple of the interval counted
@@ -76,8 +74,8 @@ void CTimerDlg::OnRemTimer(unsigned id) {
     }
     KillTimer(TIMER_REMINDER);
     StartRemPeriod();
-    if (g_nLastAlarmMinute == kNoAlarmMinute && !g_bClockBellPlayed && !KeepQuiet()) {
-        PlayReminderBell();
+    if (g_nLastAlarmMinute == kNoAlarmMinute && !g_bClockBellPlayed) {
+        RingReminder();
     }
 }
 

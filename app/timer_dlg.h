@@ -66,6 +66,8 @@ class CTimerDlg : public platform::Dialog {
     // Bells.
     void PlayStartBell();
     void PlayReminderBell();
+    // The reminder's bell when its time comes: kept quiet while the user is busy.
+    void RingReminder();
     void PlayEndBell();
     void PlayBellByName(const std::string& name, const std::string& bell);
     // Whether a bell falling due now keeps quiet because the user is busy;
@@ -147,6 +149,9 @@ class CTimerDlg : public platform::Dialog {
 
     // Where the kept-quiet bell's minute ends on the wall clock; 0 for none.
     std::int64_t m_quietMinuteEnd = 0;
+    // The last answer, for bells due in the same second: asked once.
+    std::int64_t m_busyAskedAt = -1;
+    platform::BusyReason m_busyReason = platform::BusyReason::None;
     void EndQuietCaption(std::int64_t now);
 
     std::int64_t m_medSecondTick = 0;

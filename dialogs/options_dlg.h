@@ -35,9 +35,9 @@ class COptionsDlg : public platform::Dialog {
     std::vector<std::string> m_alarmSounds;
     std::vector<std::uint16_t> m_alarmTimes;
     std::vector<std::uint16_t> m_alarmDays;
+    std::int32_t m_bQuietWhileBusy = 0;
     // Kept by the desktop, not in the settings file.
     std::int32_t m_bStartAtLogin = 0;
-    std::int32_t m_bQuietWhileBusy = 0;
 
   protected:
     void DoDataExchange(platform::DataExchange& exchange) override;

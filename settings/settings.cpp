@@ -65,7 +65,7 @@ void CTimerDlg::Serialize(settings::Archive& ar) {
         ar.Write(m_alarmSounds);
         ar.Write(m_alarmDays);
         if (m_nFileVersion >= kQuietFileVersion) {
-            ar.Write(m_bQuietWhileBusy);
+            ar.Write(BOOL{1});
         }
         return;
     }

@@ -54,6 +54,15 @@ void CTimerDlg::PlayReminderBell() {
     sound::PlaySoundByName(PickFrom(*m_cmbRemSound, nullptr), "Reminder bell");
 }
 
+void CTimerDlg::RingReminder() {
+    // Drawn whether it rings or keeps quiet, so the draws after it are the same.
+    UpdateData(true);
+    const std::string name = PickFrom(*m_cmbRemSound, nullptr);
+    if (!KeepQuiet()) {
+        sound::PlaySoundByName(name, "Reminder bell");
+    }
+}
+
 void CTimerDlg::PlayEndBell() {
     UpdateData(true);
     int selection = m_cmbMedSound->Selection();

@@ -4,6 +4,7 @@
 
 #include "hosts/win32/busy_rules.h"
 #include "main_window_fixture.h"
+#include "platform/runtime.h"
 #include "settings/archive.h"
 
 namespace {
@@ -114,6 +115,64 @@ TEST_F(Busy, TheDesktopIsAskedOnlyAsABellFallsDueAndNeverWithTheChoiceOff) {
     EXPECT_EQ(host.BusyQuestions(), 4);
 }
 
+TEST_F(Busy, AQuietRandomReminderStillDrawsItsSoundAndArmsItsNextPeriod) {
+    for (const char* name : {"a.wav", "b.wav", "c.wav", "d.wav", "e.wav", "f.wav"}) {
+        dir.WriteFile(name, "RIFF");
+    }
+    // The same random reminder twice, from one seed: once heard throughout,
+    // once kept quiet at its start and first bell. From the second bell on
+    // both ring the same sounds at the same moments.
+    std::vector<std::vector<Bell>> runs;
+    for (const bool busyAtFirst : {false, true}) {
+        CTimerDlg window;
+        window.m_bQuietWhileBusy = 1;
+        host.SetLocalTime(2026, 12, 11, 10, 7, 30);
+        host.Open(window);
+        host.SelectText(IDC_REM_MINUTES, "Random");
+        host.SelectText(IDC_REM_SOUND, "Random Soundfile");
+        host.SetUserBusy(busyAtFirst ? BusyReason::Call : BusyReason::None);
+        platform::srand(4242);
+        host.ClearLog();
+        host.Click(IDC_REM_START);
+        host.Advance(31 * 60 * 1000);  // past the first bell, at 30 minutes and 1 s at most
+        host.SetUserBusy(BusyReason::None);
+        host.Advance(2 * 3600 * 1000);
+        std::vector<Bell> bells;
+        for (const Bell& bell : Bells()) {
+            if (bell.time >= "10:38:30") {  // once no longer busy
+                bells.push_back(bell);
+            }
+        }
+        if (!busyAtFirst) {
+            EXPECT_GE(Bells().size() - bells.size(), 2u);  // heard here, quiet in the other
+        } else {
+            EXPECT_EQ(Bells().size(), bells.size());
+        }
+        runs.push_back(bells);
+        CloseAndForget();
+    }
+    EXPECT_GE(runs[1].size(), 3u);
+    EXPECT_EQ(runs[0], runs[1]);
+}
+
+TEST_F(Busy, BellsDueInOneSecondAskOnce) {
+    dlg.m_bQuietWhileBusy = 1;
+    dlg.m_bClockBells = 1;
+    dlg.m_bDailyAlarms = 1;
+    dlg.m_alarmTimes = {10 * 60 + 15};
+    dlg.m_alarmDays = {0};
+    dlg.m_alarmSounds = {""};
+    OpenAt(10, 14, 30);
+    host.Select(IDC_REM_MINUTES, 0);  // five minutes, on the clock: 10:15:00
+    host.Click(IDC_REM_START);
+    host.SetUserBusy(BusyReason::FullScreen);
+    host.AdvanceTo(10, 15, 30);
+    // The reminder, the quarter bell and the alarm: one question, no bell.
+    EXPECT_EQ(host.BusyQuestions(), 1);
+    EXPECT_TRUE(host.Sounds().empty());
+    EXPECT_EQ(Caption(), kTitle + std::string(" (bell kept quiet: full screen)"));
+}
+
 TEST_F(Busy, TheCaptionClearsWhenTheWallClockIsSetBackOutOfTheMinute) {
     dlg.m_bQuietWhileBusy = 1;
     dlg.m_bClockBells = 1;
@@ -214,6 +273,9 @@ TEST_F(BusyFile, EachVersionReadsTheTwentyFirstFieldOnlyWhereItBelongs) {
         {"version 4 cut in its middle", file(4, one.substr(0, 2)), 0},
         {"version 4 cut after its first byte", file(4, one.substr(0, 1)), 0},
         {"version 5 with it on", file(5, one), 1},
+        {"version 4 with 2, which a check box shows half ticked",
+         file(4, std::string("\x02\0\0\0", 4)), 2},
+        {"version 4 with -1", file(4, std::string(4, '\xff')), -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -227,6 +289,9 @@ TEST_F(BusyFile, EachVersionReadsTheTwentyFirstFieldOnlyWhereItBelongs) {
         CloseAndKeep();
         EXPECT_EQ(Saved()[0], c.quiet ? 4 : 3);
         EXPECT_EQ(Saved().size(), c.quiet ? 109u : 105u);
+        if (c.quiet) {
+            EXPECT_EQ(Saved().substr(105), one);  // written as on, whatever it read
+        }
     }
 }
 

@@ -14,6 +14,8 @@ using std::chrono::milliseconds;
 
 // A local server answers in milliseconds; one that hangs costs a bell no more.
 constexpr pa_usec_t kConnectTimeout = 500 * PA_USEC_PER_MSEC;
+// A listing the bell waits for before it rings.
+constexpr pa_usec_t kListTimeout = 250 * PA_USEC_PER_MSEC;
 
 pa_sample_format_t PulseFormat(SampleType type) {
     switch (type) {
@@ -329,6 +331,7 @@ std::vector<Recording> PulsePlayer::Recordings() {
         std::vector<std::pair<std::uint32_t, Recording>> outputs;  // by source
         std::uint32_t ownClient = PA_INVALID_INDEX;
         int pending = 2;
+        bool failed = false;
     } listing;
     listing.loop = loop_;
     pa_threaded_mainloop_lock(loop_);
@@ -342,6 +345,7 @@ std::vector<Recording> PulsePlayer::Recordings() {
         [](pa_context*, const pa_source_info* info, int eol, void* self) {
             auto* l = static_cast<Listing*>(self);
             if (eol != 0) {
+                l->failed |= eol < 0;
                 --l->pending;
                 Signal(l->loop);
             } else if (info->monitor_of_sink != PA_INVALID_INDEX) {
@@ -354,6 +358,7 @@ std::vector<Recording> PulsePlayer::Recordings() {
         [](pa_context*, const pa_source_output_info* info, int eol, void* self) {
             auto* l = static_cast<Listing*>(self);
             if (eol != 0) {
+                l->failed |= eol < 0;
                 --l->pending;
                 Signal(l->loop);
                 return;
@@ -369,9 +374,11 @@ std::vector<Recording> PulsePlayer::Recordings() {
             l->outputs.emplace_back(info->source, std::move(r));
         },
         &listing);
+    // A listing cut short could take a monitor for a microphone: none at all.
     const bool listed =
         sources != nullptr && outputs != nullptr &&
-        WaitFor(loop_, context_, kConnectTimeout, [&] { return listing.pending <= 0; });
+        WaitFor(loop_, context_, kListTimeout, [&] { return listing.pending <= 0; }) &&
+        !listing.failed;
     // Cancelled before the callbacks could reach a listing that is gone.
     for (pa_operation* operation : {sources, outputs}) {
         if (operation != nullptr) {

@@ -50,14 +50,30 @@ void BackgroundPortal::Request(bool autostart, const QStringList& commandLine,
                 {"commandline", commandLine},
                 {"dbus-activatable", false},
             };
-    call.setAutoStartService(false);
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
-        w->deleteLater();
-        if (QDBusPendingReply<QDBusObjectPath>(*w).isError()) {
-            granted_ = nullptr;  // no portal: nothing said, nothing changed
-        }
-    });
+    const QString asked = requestPath_;
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, asked](QDBusPendingCallWatcher* w) {
+                w->deleteLater();
+                const QDBusPendingReply<QDBusObjectPath> reply = *w;
+                if (asked != requestPath_) {
+                    return;  // a later request has taken over
+                }
+                if (reply.isError()) {
+                    granted_ = nullptr;  // no portal: nothing said, nothing changed
+                    return;
+                }
+                // A portal older than the handle token names the request itself.
+                const QString path = reply.value().path();
+                if (path != requestPath_) {
+                    QDBusConnection bus = QDBusConnection::sessionBus();
+                    bus.disconnect(kPortal, requestPath_, kRequest, "Response", this,
+                                   SLOT(OnResponse(uint, QVariantMap)));
+                    requestPath_ = path;
+                    bus.connect(kPortal, requestPath_, kRequest, "Response", this,
+                                SLOT(OnResponse(uint, QVariantMap)));
+                }
+            });
 }
 
 void BackgroundPortal::OnResponse(uint response, const QVariantMap& results) {
