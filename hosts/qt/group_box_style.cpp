@@ -2,14 +2,13 @@
 
 #include <QApplication>
 #include <QGroupBox>
-#include <QImage>
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <algorithm>
-#include <map>
+#include <utility>
 
 namespace qthost {
 
@@ -51,18 +50,37 @@ class TitleOnFrameStyle : public QProxyStyle {
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override {
-        const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
-        const auto* group = qobject_cast<const QGroupBox*>(widget);
-        if (element != PE_FrameGroupBox || frame == nullptr || group == nullptr ||
-            group->title().isEmpty()) {
+        if (element != PE_FrameGroupBox) {
             QProxyStyle::drawPrimitive(element, option, painter, widget);
             return;
         }
-        // Fusion leaves room for the title above the rectangle it is given;
-        // the room is taken back, so the line falls where the frame begins.
-        QStyleOptionFrame moved(*frame);
-        moved.rect.setTop(frame->rect.top() - TitleRoom(*option));
-        QProxyStyle::drawPrimitive(element, &moved, painter, widget);
+        // Fusion draws this frame from a picture, and reading a picture
+        // loads every image plugin and its libraries: the same shades are
+        // drawn here instead, the line where the frame begins.
+        const QRect box = option->rect.adjusted(1, 0, 0, 0);
+        if (box.width() < 4 || box.height() < 4) {
+            return;
+        }
+        const int l = box.left(), t = box.top(), r = box.right(), b = box.bottom();
+        const auto shade = [painter](QPoint from, QPoint to, int alpha) {
+            painter->fillRect(QRect(from, to), QColor(0, 0, 0, alpha));
+        };
+        shade({l + 2, t + 2}, {r - 2, b - 2}, 3);  // within
+        for (const auto& [from, to] : {std::pair{QPoint(l + 1, t), QPoint(r - 1, t)},
+                                       std::pair{QPoint(l + 1, b), QPoint(r - 1, b)},
+                                       std::pair{QPoint(l, t + 1), QPoint(l, b - 1)},
+                                       std::pair{QPoint(r, t + 1), QPoint(r, b - 1)}}) {
+            shade(from, to, 26);  // the line
+        }
+        for (const auto& [from, to] : {std::pair{QPoint(l + 1, t + 1), QPoint(r - 1, t + 1)},
+                                       std::pair{QPoint(l + 1, b - 1), QPoint(r - 1, b - 1)},
+                                       std::pair{QPoint(l + 1, t + 2), QPoint(l + 1, b - 2)},
+                                       std::pair{QPoint(r - 1, t + 2), QPoint(r - 1, b - 2)}}) {
+            shade(from, to, 8);  // the lighter line inside it
+        }
+        for (const QPoint corner : {QPoint(l, t), QPoint(r, t), QPoint(l, b), QPoint(r, b)}) {
+            shade(corner, corner, 10);  // rounded off
+        }
     }
 
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
@@ -87,32 +105,6 @@ class TitleOnFrameStyle : public QProxyStyle {
                      QPalette::WindowText);
         painter->restore();
     }
-
-  private:
-    // How far below the top of its rectangle Fusion draws a group box's line.
-    int TitleRoom(const QStyleOption& option) const {
-        const int key = option.fontMetrics.height();
-        if (auto known = room_.find(key); known != room_.end()) {
-            return known->second;
-        }
-        QImage drawn(48, 4 * option.fontMetrics.height() + 48, QImage::Format_ARGB32_Premultiplied);
-        drawn.fill(Qt::transparent);
-        QStyleOptionFrame probe;
-        probe.QStyleOption::operator=(option);
-        probe.rect = drawn.rect();
-        QPainter painter(&drawn);
-        QProxyStyle::drawPrimitive(PE_FrameGroupBox, &probe, &painter, nullptr);
-        painter.end();
-        for (int y = 0; y < drawn.height(); ++y) {
-            for (int x = 0; x < drawn.width(); ++x) {
-                if (qAlpha(drawn.pixel(x, y)) != 0) {
-                    return room_[key] = y;
-                }
-            }
-        }
-        return room_[key] = 0;
-    }
-    mutable std::map<int, int> room_;  // by the font's line height
 };
 
 }  // namespace
