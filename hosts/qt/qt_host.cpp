@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "hosts/audio/resident.h"
 #include "hosts/qt/autostart.h"
 #include "hosts/qt/background_portal.h"
 #include "hosts/qt/busy.h"
@@ -64,6 +65,11 @@ QtHost::QtHost()
             ReleaseAudioWhenDone();
         } else {
             player_.CloseIfIdle();
+            if (chimePlayed_) {
+                // Most starts ring it seldom: its 0.9 MB stay in the file until then.
+                audio::GiveBack(res::ChimeWave());
+                chimePlayed_ = false;
+            }
         }
     });
 }
@@ -324,6 +330,7 @@ bool QtHost::PlaySound(const platform::SoundRequest& request) {
     // rings its default sound there, rather than silence.
     if (result == audio::PlayResult::Unplayable) {
         result = player_.PlayWave(res::ChimeWave(), request.bell);
+        chimePlayed_ = true;
     }
     ReleaseAudioWhenDone();
     return result == audio::PlayResult::Playing;

@@ -88,6 +88,7 @@ class QtHost : public QObject, public platform::Host {
     KeepAwake keepAwake_{this};
     BackgroundPortal backgroundPortal_{this};
     QTimer audioIdle_;
+    bool chimePlayed_ = false;
     // The window timers wake us through a timer on the boot clock, which goes
     // on while the machine is suspended: a bell due meanwhile rings on resume.
     int wakeUpFd_ = -1;
