@@ -46,6 +46,12 @@ constexpr double kArcSpread = 0.75;  // an arc spans |u| below this part of its 
 const Rgb kGround{0.11, 0.16, 0.33}, kBowl{0.93, 0.71, 0.30}, kShade{0.62, 0.40, 0.13};
 const Rgb kRimLight{1, 0.95, 0.8}, kSound{0.85, 0.9, 1.0};
 
+// std::hypot guards against overflow these small values never reach, at
+// several times the cost; the art is drawn at every start.
+double Distance(double x, double y) {
+    return std::sqrt(x * x + y * y);
+}
+
 }  // namespace
 
 Image RenderPicture(int width, int height) {
@@ -60,8 +66,11 @@ Image RenderPicture(int width, int height) {
         Rgb c =
             v < 0.35 ? Mix(zenith, dusk, v / 0.35) : Mix(dusk, glow, (v - 0.35) / (horizon - 0.35));
         const double aspect = static_cast<double>(width) / height;
-        const double d = std::hypot((u - sunX) * aspect, v - sunY);
-        c = Mix(c, Rgb{1.0, 0.93, 0.80}, 0.55 * std::exp(-d * d / 0.004));  // halo
+        const double d = Distance((u - sunX) * aspect, v - sunY);
+        // The halo; where it is far below a step of colour, its exp is spared.
+        if (const double fall = d * d / 0.004; fall < 16) {
+            c = Mix(c, Rgb{1.0, 0.93, 0.80}, 0.55 * std::exp(-fall));
+        }
         if (d < sunR) {
             c = Mix(c, Rgb{1.0, 0.96, 0.88}, Smooth(sunR, sunR - 0.006, d));
         }
@@ -108,7 +117,7 @@ Image RenderPicture(int width, int height) {
                         0.25 + 0.6 * depth);
             }
             // A soft vignette keeps the eye in the middle.
-            const double edge = std::hypot(u - 0.5, (v - 0.5) * 0.8);
+            const double edge = Distance(u - 0.5, (v - 0.5) * 0.8);
             c = Mix(c, Rgb{0.03, 0.03, 0.08}, Smooth(0.45, 0.75, edge) * 0.6);
             image.argb[static_cast<std::size_t>(y) * width + x] = Pack(c);
         }
@@ -128,7 +137,7 @@ Image RenderIcon(int size) {
                 for (int sx = 0; sx < samples; ++sx) {
                     const double u = (x + (sx + 0.5) / samples) / s - 0.5;
                     const double v = (y + (sy + 0.5) / samples) / s - 0.5;
-                    if (std::hypot(u, v) > kGroundRadius) {
+                    if (Distance(u, v) > kGroundRadius) {
                         continue;
                     }
                     Rgb c = kGround;
@@ -142,7 +151,7 @@ Image RenderIcon(int size) {
                     }
                     // Two arcs of sound rising from the bowl.
                     for (double radius : kArcRadii) {
-                        const double d = std::hypot(u, v - kArcCentreY) - radius;
+                        const double d = Distance(u, v - kArcCentreY) - radius;
                         if (v < kArcBelow && std::abs(d) < kArcHalfWidth &&
                             std::abs(u) < radius * kArcSpread) {
                             c = Mix(c, kSound, 0.9);
