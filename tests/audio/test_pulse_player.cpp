@@ -206,7 +206,7 @@ TEST(Recordings, TheServerTellsAnInputFromAMonitorAndAMeter) {
         std::this_thread::sleep_for(50ms);
     }
     EXPECT_FALSE(audio::AnyCall(player.Recordings()));
-    std::system("pactl unload-module module-null-source");
+    EXPECT_EQ(std::system("pactl unload-module module-null-source"), 0);
 }
 
 }  // namespace
