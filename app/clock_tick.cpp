@@ -1,5 +1,7 @@
 // The one timer handler, and the clock tick: the clock readout, the clock
 // bells, the daily alarm bells and both remaining-time readouts.
+#include <algorithm>
+
 #include "app/clock_state.h"
 #include "platform/runtime.h"
 #include "res/resource.h"
@@ -111,6 +113,8 @@ void CTimerDlg::OnClockTick() {
     if (Seen()) {
         UpdateMedRemaining();
         UpdateRemRemaining();
+    } else {
+        ArmUnseenTick();
     }
 }
 
@@ -123,16 +127,70 @@ void CTimerDlg::UpdateClockReadout(const platform::LocalTime& now) {
 }
 
 void CTimerDlg::OnSeenChange() {
-    // Unseen, the readouts wait and the tick comes just after each second,
-    // as the bells need; seen again, the readouts are right before it is drawn.
-    SetTimer(TIMER_CLOCK_TICK, Seen() ? kClockTickMs : kUnseenClockTickMs,
-             platform::TimerPhase::WallClock);
-    if (Seen()) {
-        platform::Host& host = platform::CurrentHost();
-        UpdateClockReadout(host.ToLocal(host.Time()));
-        UpdateMedRemaining();
-        UpdateRemRemaining();
+    // Unseen, the readouts wait and the tick sleeps until a bell needs it;
+    // seen again, the readouts are right before the window is drawn.
+    if (!Seen()) {
+        ArmUnseenTick();
+        return;
     }
+    SetTimer(TIMER_CLOCK_TICK, kClockTickMs, platform::TimerPhase::WallClock);
+    platform::Host& host = platform::CurrentHost();
+    UpdateClockReadout(host.ToLocal(host.Time()));
+    UpdateMedRemaining();
+    UpdateRemRemaining();
+}
+
+void CTimerDlg::OnTimeChange() {
+    // Seen, the half-second tick finds the new clock at its next turn.
+    if (!Seen()) {
+        ArmUnseenTick();
+    }
+}
+
+void CTimerDlg::ArmUnseenTick() {
+    platform::Host& host = platform::CurrentHost();
+    const std::int64_t now = host.TimeMs();
+    const std::optional<std::int64_t> next = NextUnseenTickMs(now);
+    if (!next) {
+        KillTimer(TIMER_CLOCK_TICK);
+        return;
+    }
+    // On the timers' own clock, which a slewed wall clock may outrun a
+    // little: a tick a moment early finds the minute still to come and
+    // sleeps the rest of the way.
+    SetTimer(TIMER_CLOCK_TICK, static_cast<std::uint32_t>(std::max<std::int64_t>(*next - now, 1)));
+}
+
+std::optional<std::int64_t> CTimerDlg::NextUnseenTickMs(std::int64_t nowMs) const {
+    constexpr std::int64_t kMinuteMs = 60000;
+    std::int64_t minute = nowMs / kMinuteMs * kMinuteMs;
+    if (minute > nowMs) {
+        minute -= kMinuteMs;  // before 1970: division rounds towards zero
+    }
+    minute += kMinuteMs;
+    // A bell's minute ends: the reminder is let go, the caption's reason goes.
+    if (g_bClockBellPlayed || g_nLastAlarmMinute != kNoAlarmMinute || m_quietMinuteEnd != 0) {
+        return minute;
+    }
+    const bool alarms = m_bDailyAlarms && !m_alarmTimes.empty();
+    if (!m_bClockBells && !alarms) {
+        return std::nullopt;
+    }
+    // Minute by minute in local time, so a change of daylight saving time is
+    // right; an alarm's day is left to the tick (a wrong day costs one wake).
+    platform::Host& host = platform::CurrentHost();
+    for (int i = 0; i <= 25 * 60; ++i, minute += kMinuteMs) {
+        const platform::LocalTime local = host.ToLocal(minute / 1000);
+        if (m_bClockBells && local.minute % 15 == 0) {
+            return minute;
+        }
+        const int minuteOfDay = local.hour * 60 + local.minute;
+        if (alarms && std::find(m_alarmTimes.begin(), m_alarmTimes.end(), minuteOfDay) !=
+                          m_alarmTimes.end()) {
+            return minute;
+        }
+    }
+    return minute;  // nothing within a day: look again then
 }
 
 namespace {
@@ -170,6 +228,9 @@ bool CTimerDlg::KeepQuiet() {
     // Dropped, not put off: the bell's own bookkeeping goes on as if it rang.
     m_quietMinuteEnd = (now / 60 + 1) * 60;
     SetCaption(Layout().caption + " (bell kept quiet: " + BusyWords(reason) + ")");
+    if (!Seen()) {
+        ArmUnseenTick();  // to take the reason away as the minute ends
+    }
     return true;
 }
 

@@ -16,6 +16,7 @@ CTimerDlg::CTimerDlg() : platform::Dialog(res::MainTemplate()), m_hIcon(IDI_MAIN
     OnEvent(Event::Destroy, platform::kNoId, &CTimerDlg::OnDestroy);
     OnEvent(Event::Close, platform::kNoId, &CTimerDlg::OnClose);
     OnEvent(Event::Seen, platform::kNoId, &CTimerDlg::OnSeenChange);
+    OnEvent(Event::TimeChange, platform::kNoId, &CTimerDlg::OnTimeChange);
     OnEvent(Event::SelectionChange, IDC_REM_SOUND, &CTimerDlg::OnChoiceChange);
     OnEvent(Event::SelectionChange, IDC_MED_SOUND, &CTimerDlg::OnChoiceChange);
     OnEvent(Event::SelectionChange, IDC_MED_MINUTES, &CTimerDlg::OnMedSelChange);
@@ -121,4 +122,7 @@ void CTimerDlg::OnRemSelChange() {
 
 void CTimerDlg::OnChoiceChange() {
     UpdateData(true);
+    if (!Seen()) {
+        ArmUnseenTick();
+    }
 }

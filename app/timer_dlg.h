@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,6 @@ inline constexpr unsigned TIMER_REMINDER_SYNC = 4;
 inline constexpr unsigned TIMER_CLOCK_TICK = 5;
 
 inline constexpr std::uint32_t kClockTickMs = 500;
-// While no one sees the window the tick serves the bells alone: once a second.
-inline constexpr std::uint32_t kUnseenClockTickMs = 1000;
 // The longest period a window timer takes, in whole seconds (about 24.8 days);
 // longer periods are held to it rather than wrapped.
 inline constexpr long long kMaxTimerSecs = 0x7FFFFFFF / 1000;
@@ -61,6 +60,13 @@ class CTimerDlg : public platform::Dialog {
     void OnTimer(unsigned id);
     void OnClockTick();
     void OnSeenChange();
+    void OnTimeChange();
+    // Unseen, the tick sleeps until it has work (see NextUnseenTickMs).
+    void ArmUnseenTick();
+    // The wall-clock moment, in milliseconds, of the next turn of a minute
+    // at which a clock bell or daily alarm bell can be due, or a bell's minute
+    // ends; none when nothing can be.
+    std::optional<std::int64_t> NextUnseenTickMs(std::int64_t nowMs) const;
     void UpdateClockReadout(const platform::LocalTime& now);
 
     // Bells.

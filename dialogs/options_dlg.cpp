@@ -168,4 +168,7 @@ void CTimerDlg::OnOptions() {
     m_alarmTimes = options.m_alarmTimes;
     m_alarmDays = options.m_alarmDays;
     m_alarmSounds = options.m_alarmSounds;
+    if (!Seen()) {
+        ArmUnseenTick();  // the bells it sleeps until may have changed
+    }
 }

@@ -409,11 +409,25 @@ void Dialog::SetSeen(bool seen) {
     }
 }
 
+void Dialog::TimeChanged() {
+    if (ProgramAsleep::Now()) {
+        heldTimeChange_ = true;
+        return;
+    }
+    heldTimeChange_ = false;
+    if (open_) {
+        Dispatch(Event::TimeChange, kNoId);
+    }
+}
+
 void Dialog::DeliverHeld() {
     if (heldSeen_) {
         const bool seen = *heldSeen_;
         heldSeen_.reset();
         SetSeen(seen);
+    }
+    if (heldTimeChange_) {
+        TimeChanged();
     }
 }
 

@@ -123,6 +123,10 @@ class Dialog {
     // the program sleeps, it is held until DeliverHeld.
     void SetSeen(bool seen);
     bool Seen() const { return seen_; }
+    // The wall clock was set, or the time zone changed: hosts tell at once,
+    // as the system tells them. Told while the program sleeps, it is held
+    // until DeliverHeld.
+    void TimeChanged();
     // What was held while the program slept; a host calls it once the
     // handler that slept has returned and the timers due meanwhile have come.
     void DeliverHeld();
@@ -139,7 +143,7 @@ class Dialog {
     virtual void OnCancel();
 
     // The event table.
-    enum class Event { Click, SelectionChange, Timer, Paint, Destroy, Close, Seen };
+    enum class Event { Click, SelectionChange, Timer, Paint, Destroy, Close, Seen, TimeChange };
     template <class D>
     void OnEvent(Event event, int id, void (D::*handler)()) {
         table_.push_back(
@@ -179,6 +183,7 @@ class Dialog {
     bool open_ = false;
     bool seen_ = true;
     std::optional<bool> heldSeen_;
+    bool heldTimeChange_ = false;
     bool ended_ = false;
     int result_ = 0;
     int focusRequest_ = kNoId;

@@ -358,10 +358,14 @@ def soak_row():
 
 
 def unseen():
-    """CPU per idle minute of the program minimised, against the same program
-    visible and the bare reference window in the same minutes: the program
-    alternates between shown and minimised each minute, four minutes in all."""
-    p, _, _ = launch([PROGRAM])
+    """CPU and wake-ups per idle minute of the program minimised, against the
+    same program visible and the bare reference window in the same minutes:
+    the program, its clock bells on, alternates between shown and minimised
+    each minute, four minutes in all. Wake-ups are the context switches of
+    all its threads."""
+    folder = tempfile.mkdtemp(dir=work)
+    settings(folder, clock_bells=1)
+    p, _, _ = launch([PROGRAM], folder=folder)
     q, _, _ = launch([REFERENCE])
     window, _ = window_of(p.pid)
     window_of(q.pid)
@@ -374,12 +378,16 @@ def unseen():
             run("xdotool", "windowactivate", "--sync", window)
         time.sleep(2)
         c0, q0, t0 = cpu_ns_ms(p.pid), cpu_ns_ms(q.pid), time.monotonic()
+        w0, v0 = wakeups(p.pid), wakeups(q.pid)
         time.sleep(60)
         dt = time.monotonic() - t0
         r.setdefault("cpu_ms_per_min_%s" % state, []).append((cpu_ns_ms(p.pid) - c0) * 60 / dt)
         r.setdefault("cpu_ms_per_min_reference", []).append((cpu_ns_ms(q.pid) - q0) * 60 / dt)
-        log("%s: %.1f ms CPU/min, the reference %.1f" % (state, r["cpu_ms_per_min_%s" % state][-1],
-                                                        r["cpu_ms_per_min_reference"][-1]))
+        r.setdefault("wakeups_per_s_%s" % state, []).append((wakeups(p.pid) - w0) / dt)
+        r.setdefault("wakeups_per_s_reference", []).append((wakeups(q.pid) - v0) / dt)
+        log("%s: %.1f ms CPU/min, %.3f wake-ups/s; the reference %.1f, %.3f"
+            % (state, r["cpu_ms_per_min_%s" % state][-1], r["wakeups_per_s_%s" % state][-1],
+               r["cpu_ms_per_min_reference"][-1], r["wakeups_per_s_reference"][-1]))
     stop(p)
     stop(q)
 
@@ -388,8 +396,13 @@ def unseen_row():
     r = results["selvantora"]
     shown, hidden = median(r.get("cpu_ms_per_min_visible", [])), median(r.get("cpu_ms_per_min_minimised", []))
     return ("| CPU per idle minute, minimised (ms) | %.1f (÷ visible %.1f: %.2f; bare reference %.1f) |%s"
-            " ≤ 0.35 × visible |" % (hidden, shown, hidden / shown if shown else float("nan"),
-                                     median(r.get("cpu_ms_per_min_reference", [])), " — |" * len(PEERS)))
+            " ≤ 0.35 × visible |\n"
+            "| wake-ups per second, minimised, clock bells on | %.3f (visible %.2f; bare reference %.2f) |%s"
+            " ≤ 0.02 |" % (hidden, shown, hidden / shown if shown else float("nan"),
+                          median(r.get("cpu_ms_per_min_reference", [])), " — |" * len(PEERS),
+                          median(r.get("wakeups_per_s_minimised", [])),
+                          median(r.get("wakeups_per_s_visible", [])),
+                          median(r.get("wakeups_per_s_reference", [])), " — |" * len(PEERS)))
 
 
 def prepare(setup):

@@ -67,8 +67,8 @@ TEST_F(Clock, UnseenTheTickServesOnlyTheBellsAndShownAgainTheReadoutsAreRightAtO
     const std::string clock = Text(IDC_CLOCK), remaining = Text(IDC_MED_REMAINING);
     ASSERT_EQ(clock, "10:07:31 A.M.");
 
-    dlg.SetSeen(false);  // minimised, or wholly covered
-    EXPECT_EQ(host.TimerPeriod(dlg, TIMER_CLOCK_TICK), kUnseenClockTickMs);
+    dlg.SetSeen(false);                                           // minimised, or wholly covered
+    EXPECT_EQ(host.TimerPeriod(dlg, TIMER_CLOCK_TICK), 449000u);  // asleep until 10:15:00
     host.AdvanceTo(10, 15, 0);
     host.Advance(100);
     EXPECT_EQ(Bells(),
@@ -164,7 +164,37 @@ TEST_F(Clock, TheWindowMinimisedOrCoveredDuringTheEndBellIsHeardOnlyAfterIt) {
     // still seen, and then the window's news.
     EXPECT_EQ(Text(IDC_CLOCK), "10:15:02 A.M.");
     EXPECT_FALSE(dlg.Seen());
-    EXPECT_EQ(host.TimerPeriod(dlg, TIMER_CLOCK_TICK), kUnseenClockTickMs);
+    EXPECT_EQ(host.TimerPeriod(dlg, TIMER_CLOCK_TICK), std::nullopt);  // no bell to wake for
+}
+
+TEST_F(Clock, UnseenTheTickWakesOnlyForTheBellsAndAtOnceWhenTheClockIsSet) {
+    dlg.m_bClockBells = 1;
+    dlg.m_bDailyAlarms = 1;
+    dlg.m_alarmTimes = {10 * 60 + 37};
+    dlg.m_alarmDays = {0};
+    dlg.m_alarmSounds = {"alarm.wav"};
+    dir.WriteFile("alarm.wav", "RIFF");
+    OpenAt(10, 7, 30);
+    dlg.SetSeen(false);
+    const int before = host.Deliveries(TIMER_CLOCK_TICK);
+    host.AdvanceTo(12, 7, 30);
+    // Each quarter hour and the alarm's minute, and the minute after each,
+    // when the reminder is let go: 18 wakes in two hours, each bell on its second.
+    EXPECT_EQ(host.Deliveries(TIMER_CLOCK_TICK) - before, 18);
+    EXPECT_EQ(BellTimes(),
+              (Times{"10:15:00.000", "10:30:00.000", "10:37:00.000", "10:45:00.000", "11:00:00.000",
+                     "11:15:00.000", "11:30:00.000", "11:45:00.000", "12:00:00.000"}));
+    // The wall clock set on to a second before the quarter hour: woken at
+    // once, the tick sleeps just that second.
+    host.StepWallClock((7 * 60 + 29) * 1000);
+    host.Advance(1000);
+    EXPECT_EQ(BellTimes().back(), "12:15:00.000");
+    // Nothing to ring: no wake at all.
+    host.Click(IDC_CLOCK_BELLS);
+    host.Click(IDC_DAILY_ALARMS);
+    const int quiet = host.Deliveries(TIMER_CLOCK_TICK);
+    host.AdvanceTo(14, 0, 0);
+    EXPECT_LE(host.Deliveries(TIMER_CLOCK_TICK) - quiet, 1);  // the minute after the last bell
 }
 
 TEST_F(Clock, EveryBellTellsTheDesktopsMixerWhichBellRings) {

@@ -10,10 +10,12 @@
 #include <QPointer>
 #include <QUrl>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <ctime>
 #include <filesystem>
+#include <limits>
 #include <stdexcept>
 
 #include "hosts/audio/resident.h"
@@ -57,6 +59,22 @@ QtHost::QtHost()
         [[maybe_unused]] const ssize_t got = ::read(wakeUpFd_, &expirations, sizeof expirations);
         timers_.DeliverDue();
     });
+    // The kernel cancels this timer whenever the wall clock is set: the
+    // windows are told at once, so a tick asleep until a bell wakes for it.
+    clockSetFd_ = ::timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (clockSetFd_ >= 0) {
+        WatchClockSet();
+        clockSet_ = new QSocketNotifier(clockSetFd_, QSocketNotifier::Read, this);
+        connect(clockSet_, &QSocketNotifier::activated, this, [this] {
+            std::uint64_t expirations = 0;
+            if (::read(clockSetFd_, &expirations, sizeof expirations) < 0 && errno == ECANCELED) {
+                WatchClockSet();
+                for (const Open& o : std::vector<Open>(open_)) {
+                    o.dialog->TimeChanged();
+                }
+            }
+        });
+    }
     audioIdle_.setSingleShot(true);
     // The sound server is reached once the window is up, so the first bell is prompt.
     QTimer::singleShot(1000, this, [this] { player_.Prepare(); });
@@ -77,6 +95,17 @@ QtHost::QtHost()
 QtHost::~QtHost() {
     delete wakeUp_;
     ::close(wakeUpFd_);
+    delete clockSet_;
+    if (clockSetFd_ >= 0) {
+        ::close(clockSetFd_);
+    }
+}
+
+void QtHost::WatchClockSet() {
+    // Never due: only the cancellation matters.
+    itimerspec when{};
+    when.it_value.tv_sec = std::numeric_limits<std::int32_t>::max();
+    ::timerfd_settime(clockSetFd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &when, nullptr);
 }
 
 void QtHost::WakeUpIn(std::optional<std::int64_t> inMs) {

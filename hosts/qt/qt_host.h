@@ -93,6 +93,9 @@ class QtHost : public QObject, public platform::Host {
     // on while the machine is suspended: a bell due meanwhile rings on resume.
     int wakeUpFd_ = -1;
     QSocketNotifier* wakeUp_ = nullptr;
+    int clockSetFd_ = -1;
+    QSocketNotifier* clockSet_ = nullptr;
+    void WatchClockSet();
     platform::WakeUpTimers timers_;
     std::vector<Open> open_;
     std::vector<QMessageBox*> boxes_;

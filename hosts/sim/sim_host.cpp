@@ -45,6 +45,9 @@ void SimHost::SetLocalTime(int year, int month, int day, int hour, int minute, i
 
 void SimHost::StepWallClock(std::int64_t ms) {
     wallOffsetMs_ += ms;
+    for (const Frame frame : std::vector<Frame>(stack_)) {
+        frame.dialog->TimeChanged();
+    }
 }
 
 void SimHost::Suspend(std::int64_t ms) {
@@ -177,6 +180,7 @@ void SimHost::Pump(std::int64_t untilMs) {
             continue;
         }
         if (auto due = timers_.TakeDue(nowMs_, nowMs_ + wallOffsetMs_)) {
+            ++deliveries_[due->id];
             due->owner->DispatchTimer(due->id);
             CloseEndedOpenDialogs();
             continue;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,8 @@ class SimHost : public platform::Host {
     // Runs until the local clock reads hour:minute:second (today or tomorrow).
     void AdvanceTo(int hour, int minute, int second);
     // The wall clock is set, by the user or a time sync; the window timers,
-    // which run on their own clock, take no notice.
+    // which run on their own clock, take no notice, and the open windows are
+    // told, as a desktop tells them.
     void StepWallClock(std::int64_t ms);
     // The machine sleeps for `ms` and wakes: both clocks go on, nothing is
     // handled meanwhile, and what fell due is delivered once on waking.
@@ -131,6 +133,12 @@ class SimHost : public platform::Host {
     void SetUserBusy(platform::BusyReason reason) { busy_ = reason; }
     int BusyQuestions() const { return busyQuestions_; }
 
+    // How many times a timer id has been delivered, to any window.
+    int Deliveries(unsigned id) const {
+        const auto found = deliveries_.find(id);
+        return found == deliveries_.end() ? 0 : found->second;
+    }
+
   private:
     struct Input {
         std::int64_t atMs;
@@ -149,6 +157,7 @@ class SimHost : public platform::Host {
 
     platform::BusyReason busy_ = platform::BusyReason::None;
     int busyQuestions_ = 0;
+    std::map<unsigned, int> deliveries_;
     bool startsAtLogin_ = false;
     bool refuseStartAtLogin_ = false;
     int startAtLoginChanges_ = 0;

@@ -525,6 +525,13 @@ INT_PTR DialogWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 dialog_.SetSeen(wParam != SIZE_MINIMIZED);
             }
             return FALSE;
+        case WM_TIMECHANGE:
+            // The system time or time zone was set: a tick asleep until a
+            // bell wakes for it.
+            if (dialog_.IsOpen() && !dialog_.HasEnded()) {
+                dialog_.TimeChanged();
+            }
+            return FALSE;
         case WM_COMMAND:
             if (platform::ProgramAsleep::Now() && !mirroring_) {
                 // Sent while the program sleeps (a tool pressing a button):
