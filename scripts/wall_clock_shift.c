@@ -10,15 +10,23 @@
 // both sets the clock at once; the second word tells a read that caught a
 // write halfway through. Unset, nothing moves; named but unreadable, the
 // program is stopped rather than run unshifted.
+//
+// A set of the system clock also cancels every real-time timerfd armed with
+// TFD_TIMER_CANCEL_ON_SET, which is how a program hears of it. So here: while
+// such a timer is armed, a change of the offset makes it readable, and its
+// next read fails with ECANCELED, as the kernel's would.
 #define _GNU_SOURCE
 #include <dlfcn.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <stdatomic.h>
 #include <sys/mman.h>
 #include <sys/time.h>
+#include <sys/timerfd.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -117,4 +125,87 @@ int timespec_get(struct timespec* ts, int base) {
         return 0;
     }
     return base;
+}
+
+// The timers that hear of a set clock: each fd, and whether a set has come
+// since it was armed.
+enum { kWatched = 8 };
+static atomic_int watched[kWatched] = {-1, -1, -1, -1, -1, -1, -1, -1};
+static atomic_int cancelled[kWatched];
+static pthread_once_t watcher_once = PTHREAD_ONCE_INIT;
+static int (*real_timerfd_settime)(int, int, const struct itimerspec*, struct itimerspec*);
+static ssize_t (*real_read)(int, void*, size_t);
+
+static void* watch_offset(void* unused) {
+    (void)unused;
+    int64_t last = offset_ns();
+    for (;;) {
+        usleep(5000);
+        const int64_t now = offset_ns();
+        if (now == last) {
+            continue;
+        }
+        last = now;
+        for (int i = 0; i < kWatched; ++i) {
+            const int fd = atomic_load(&watched[i]);
+            if (fd >= 0) {
+                atomic_store(&cancelled[i], 1);
+                // Due at once: readable, as a cancelled timer is.
+                const struct itimerspec due = {{0, 0}, {0, 1}};
+                real_timerfd_settime(fd, TFD_TIMER_ABSTIME, &due, NULL);
+            }
+        }
+    }
+    return NULL;
+}
+
+static void start_watcher(void) {
+    pthread_t thread;
+    pthread_create(&thread, NULL, watch_offset, NULL);
+    pthread_detach(thread);
+}
+
+int timerfd_settime(int fd, int flags, const struct itimerspec* value, struct itimerspec* old) {
+    if (real_timerfd_settime == NULL) {
+        real_timerfd_settime = (int (*)(int, int, const struct itimerspec*, struct itimerspec*))
+            dlsym(RTLD_NEXT, "timerfd_settime");
+    }
+    if (offset_ns() == 0 && shift == NULL) {
+        return real_timerfd_settime(fd, flags, value, old);
+    }
+    int slot = -1;
+    for (int i = 0; i < kWatched; ++i) {
+        if (atomic_load(&watched[i]) == fd) {
+            slot = i;
+        }
+    }
+    if ((flags & TFD_TIMER_CANCEL_ON_SET) != 0) {
+        for (int i = 0; slot < 0 && i < kWatched; ++i) {
+            int free_fd = -1;
+            if (atomic_compare_exchange_strong(&watched[i], &free_fd, fd)) {
+                slot = i;
+            }
+        }
+        if (slot >= 0) {
+            atomic_store(&cancelled[slot], 0);
+        }
+        pthread_once(&watcher_once, start_watcher);
+    } else if (slot >= 0 && atomic_load(&cancelled[slot]) == 0) {
+        atomic_store(&watched[slot], -1);  // armed again without it
+    }
+    return real_timerfd_settime(fd, flags, value, old);
+}
+
+ssize_t read(int fd, void* buffer, size_t size) {
+    if (real_read == NULL) {
+        real_read = (ssize_t (*)(int, void*, size_t))dlsym(RTLD_NEXT, "read");
+    }
+    for (int i = 0; fd >= 0 && i < kWatched; ++i) {
+        if (atomic_load(&watched[i]) == fd && atomic_exchange(&cancelled[i], 0) == 1) {
+            real_read(fd, buffer, size);  // the expiry that made it readable
+            errno = ECANCELED;
+            return -1;
+        }
+    }
+    return real_read(fd, buffer, size);
 }
