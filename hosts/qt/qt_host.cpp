@@ -1,5 +1,6 @@
 #include "hosts/qt/qt_host.h"
 
+#include <malloc.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 #include <QCoreApplication>
@@ -75,14 +76,21 @@ QtHost::QtHost()
             }
         });
     }
+    // The sound server is reached only a little before a bell, and let go
+    // after it unless a meditation or reminder runs: most starts ring
+    // nothing for minutes, and the library, its thread and its connection
+    // would sit idle all that time.
     audioIdle_.setSingleShot(true);
-    // The sound server is reached once the window is up, so the first bell is prompt.
-    QTimer::singleShot(1000, this, [this] { player_.Prepare(); });
     connect(&audioIdle_, &QTimer::timeout, this, [this] {
         if (player_.Remaining().count() > 0) {
             ReleaseAudioWhenDone();
         } else {
-            player_.CloseIfIdle();
+            if (holdSound_) {
+                player_.CloseIfIdle();
+            } else {
+                player_.Stop();
+                ::malloc_trim(0);  // the connection's buffers, back to the system
+            }
             if (chimePlayed_) {
                 // Most starts ring it seldom: its 0.9 MB stay in the file until then.
                 audio::GiveBack(res::ChimeWave());
@@ -365,6 +373,27 @@ bool QtHost::PlaySound(const platform::SoundRequest& request) {
     return result == audio::PlayResult::Playing;
 }
 
+void QtHost::ReadySound() {
+    player_.Prepare();
+    // Past the bell's moment, which restarts the wait when it rings.
+    constexpr int kReadyMs = 10000;
+    if (!audioIdle_.isActive() || audioIdle_.remainingTime() < kReadyMs) {
+        audioIdle_.start(kReadyMs);
+    }
+}
+
+void QtHost::HoldSound(bool on) {
+    if (on == holdSound_) {
+        return;
+    }
+    holdSound_ = on;
+    if (on) {
+        player_.Prepare();
+    } else {
+        ReleaseAudioWhenDone();
+    }
+}
+
 void QtHost::ReleaseAudioWhenDone() {
     // A little after the sound ends, so its last buffers reach the speaker.
     constexpr int kTailMs = 2000;
@@ -395,7 +424,11 @@ void QtHost::OpenDocument(const std::string& target) {
 }
 
 platform::BusyReason QtHost::UserBusy() {
-    if (audio::AnyCall(player_.Recordings())) {
+    const bool call = audio::AnyCall(player_.Recordings());
+    if (!audioIdle_.isActive() && !holdSound_) {
+        ReleaseAudioWhenDone();  // the listing's connection goes in time too
+    }
+    if (call) {
         return platform::BusyReason::Call;
     }
     if (FocusedWindowFullScreen()) {

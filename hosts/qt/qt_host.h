@@ -64,6 +64,8 @@ class QtHost : public QObject, public platform::Host {
     void DialogGone(platform::Dialog& dialog) override;
     int MessageBox(const platform::MessageBoxRequest& request) override;
     bool PlaySound(const platform::SoundRequest& request) override;
+    void ReadySound() override;
+    void HoldSound(bool on) override;
     void OpenDocument(const std::string& target) override;
     void KeepSystemAwake(bool on) override;
     int CollateNoCase(std::string_view a, std::string_view b) override;
@@ -89,6 +91,7 @@ class QtHost : public QObject, public platform::Host {
     BackgroundPortal backgroundPortal_{this};
     QTimer audioIdle_;
     bool chimePlayed_ = false;
+    bool holdSound_ = false;
     // The window timers wake us through a timer on the boot clock, which goes
     // on while the machine is suspended: a bell due meanwhile rings on resume.
     int wakeUpFd_ = -1;
