@@ -24,6 +24,7 @@
 #include "hosts/qt/background_portal.h"
 #include "hosts/qt/busy.h"
 #include "hosts/qt/dialog_view.h"
+#include "hosts/qt/zone_watch.h"
 #include "platform/dialog.h"
 #include "platform/files.h"
 #include "platform/windows_order.h"
@@ -70,12 +71,13 @@ QtHost::QtHost()
             std::uint64_t expirations = 0;
             if (::read(clockSetFd_, &expirations, sizeof expirations) < 0 && errno == ECANCELED) {
                 WatchClockSet();
-                for (const Open& o : std::vector<Open>(open_)) {
-                    o.dialog->TimeChanged();
-                }
+                TellTimeChanged();
             }
         });
     }
+    // A new zone moves every local bell, as a set clock does.
+    new ZoneWatch(
+        "/etc", "localtime", [this] { TellTimeChanged(); }, this);
     // The sound server is reached only a little before a bell, and let go
     // after it unless a meditation or reminder runs: most starts ring
     // nothing for minutes, and the library, its thread and its connection
@@ -106,6 +108,12 @@ QtHost::~QtHost() {
     delete clockSet_;
     if (clockSetFd_ >= 0) {
         ::close(clockSetFd_);
+    }
+}
+
+void QtHost::TellTimeChanged() {
+    for (const Open& o : std::vector<Open>(open_)) {
+        o.dialog->TimeChanged();
     }
 }
 

@@ -99,6 +99,8 @@ class QtHost : public QObject, public platform::Host {
     int clockSetFd_ = -1;
     QSocketNotifier* clockSet_ = nullptr;
     void WatchClockSet();
+    // The windows are told the clock or the zone has changed.
+    void TellTimeChanged();
     platform::WakeUpTimers timers_;
     std::vector<Open> open_;
     std::vector<QMessageBox*> boxes_;
