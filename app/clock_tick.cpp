@@ -183,6 +183,9 @@ void CTimerDlg::OnSeenChange() {
 }
 
 void CTimerDlg::OnTimeChange() {
+    // A minute readied for may come again, or a bell now be only seconds away.
+    m_soundReadiedFor = 0;
+    ReadySoundAhead(platform::CurrentHost().TimeMs());
     // Seen, the half-second tick finds the new clock at its next turn.
     if (!Seen()) {
         ArmUnseenTick();

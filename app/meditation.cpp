@@ -83,6 +83,9 @@ void CTimerDlg::KeepAwakeWhileMeditating() {
 void CTimerDlg::HoldSoundWhileTimersRun() {
     platform::CurrentHost().HoldSound(m_bMedDelaying || m_bMedRunning || m_bRemRunning ||
                                       m_bRemSyncing);
+    if (!Seen()) {
+        ArmUnseenTick();  // held, the sleeping tick needs no lead; let go, it does
+    }
 }
 
 long long CTimerDlg::MedPeriodSecs() const {

@@ -230,12 +230,31 @@ TEST_F(Clock, TheSoundIsReadiedJustBeforeEachBellAndHeldWhileATimerRuns) {
     EXPECT_TRUE(host.HoldingSound());  // the reminder still runs
     host.Click(IDC_REM_START);
     EXPECT_FALSE(host.HoldingSound());
+    // Unseen, a meditation holds the sound through 11:30, then ends by itself
+    // at 11:35: the sleeping tick wakes ahead of 11:45 again.
+    host.AdvanceTo(11, 5, 0);
     host.Select(IDC_DELAY_SECS, 0);
     host.Click(IDC_MED_START);
     EXPECT_TRUE(host.HoldingSound());
-    host.Advance(31 * 60 * 1000);  // the meditation ends by itself
+    dlg.SetSeen(false);
+    host.AdvanceTo(11, 40, 0);
     EXPECT_EQ(host.Sounds().back().sound.bell, "Meditation end bell");
     EXPECT_FALSE(host.HoldingSound());
+    host.AdvanceTo(11, 45, 1);
+    EXPECT_EQ(sim::SimHost::TimeOfDay(host.SoundReadies().back()), "11:44:57.000");
+    EXPECT_EQ(host.SoundReadies().size(), readied.size() + 1);  // none for 11:30: held
+
+    // The clock set back before a minute readied for, and into the lead of the next.
+    const std::size_t before = host.SoundReadies().size();
+    host.StepWallClock(-10 * 1000);  // to 11:44:51
+    host.AdvanceTo(11, 45, 1);
+    EXPECT_EQ(host.SoundReadies().size(), before + 1);
+    EXPECT_EQ(sim::SimHost::TimeOfDay(host.SoundReadies().back()), "11:44:57.000");
+    host.AdvanceTo(11, 47, 0);
+    host.StepWallClock((12 * 60 + 58) * 1000 + 500);  // to 11:59:58.500
+    EXPECT_EQ(sim::SimHost::TimeOfDay(host.SoundReadies().back()), "11:59:58.500");
+    host.AdvanceTo(12, 0, 1);
+    EXPECT_EQ(BellTimes().back(), "12:00:00.000");
 }
 
 TEST_F(Clock, EveryBellTellsTheDesktopsMixerWhichBellRings) {

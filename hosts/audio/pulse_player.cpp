@@ -223,6 +223,9 @@ void PulsePlayer::Prepare() {
 }
 
 PlayResult PulsePlayer::Play(std::unique_ptr<WaveSource> source, const std::string& name) {
+    if (Pulse() == nullptr) {
+        return PlayResult::NoOutput;  // no client library: as without a server
+    }
     const WaveFormat& format = source->Format();
     pa_sample_spec spec{PulseFormat(format.type), static_cast<std::uint32_t>(format.rate),
                         static_cast<std::uint8_t>(format.channels)};

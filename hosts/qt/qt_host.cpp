@@ -84,7 +84,8 @@ QtHost::QtHost()
     // would sit idle all that time.
     audioIdle_.setSingleShot(true);
     connect(&audioIdle_, &QTimer::timeout, this, [this] {
-        if (player_.Remaining().count() > 0) {
+        // Not between the end bell's strikes (a Sleep), nor while a bell is still heard.
+        if (blocked_ || player_.Remaining().count() > 0) {
             ReleaseAudioWhenDone();
         } else {
             if (holdSound_) {
@@ -383,11 +384,9 @@ bool QtHost::PlaySound(const platform::SoundRequest& request) {
 
 void QtHost::ReadySound() {
     player_.Prepare();
-    // Past the bell's moment, which restarts the wait when it rings.
-    constexpr int kReadyMs = 10000;
-    if (!audioIdle_.isActive() || audioIdle_.remainingTime() < kReadyMs) {
-        audioIdle_.start(kReadyMs);
-    }
+    // Held past the bell's moment, whatever else ends meanwhile.
+    readyUntil_ = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    ReleaseAudioWhenDone();
 }
 
 void QtHost::HoldSound(bool on) {
@@ -403,10 +402,14 @@ void QtHost::HoldSound(bool on) {
 }
 
 void QtHost::ReleaseAudioWhenDone() {
-    // A little after the sound ends, so its last buffers reach the speaker.
+    // A little after the sound ends, so its last buffers reach the speaker,
+    // and not before a bell readied for is due.
     constexpr int kTailMs = 2000;
-    audioIdle_.start(static_cast<int>(
-        std::min<long long>(player_.Remaining().count(), INT_MAX - kTailMs) + kTailMs));
+    const long long ready = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                readyUntil_ - std::chrono::steady_clock::now())
+                                .count();
+    audioIdle_.start(static_cast<int>(std::max<long long>(
+        ready, std::min<long long>(player_.Remaining().count(), INT_MAX - kTailMs) + kTailMs)));
 }
 
 void QtHost::OpenDocument(const std::string& target) {

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <chrono>
 #include <map>
 #include <optional>
 #include <utility>
@@ -92,6 +93,8 @@ class QtHost : public QObject, public platform::Host {
     QTimer audioIdle_;
     bool chimePlayed_ = false;
     bool holdSound_ = false;
+    // A bell readied for is due before then: the sound stays until it.
+    std::chrono::steady_clock::time_point readyUntil_;
     // The window timers wake us through a timer on the boot clock, which goes
     // on while the machine is suspended: a bell due meanwhile rings on resume.
     int wakeUpFd_ = -1;

@@ -41,7 +41,9 @@ void ZoneWatch::Read() {
             inotify_event event;
             std::memcpy(&event, buffer + at, sizeof event);
             const char* eventName = buffer + at + sizeof event;
-            ours = ours || (event.len > 0 && name_ == eventName);
+            // Events lost to a full queue may have held ours.
+            ours =
+                ours || (event.mask & IN_Q_OVERFLOW) != 0 || (event.len > 0 && name_ == eventName);
             at += static_cast<ssize_t>(sizeof event + event.len);
         }
     }
