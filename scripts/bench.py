@@ -67,8 +67,10 @@ def start_desktop():
             break
         time.sleep(0.1)
     display = next(n for n in range(91, 200) if not os.path.exists("/tmp/.X11-unix/X%d" % n))
+    # Without -noreset it resets as its last client leaves, and a program
+    # starting meanwhile cannot connect (Qt then aborts).
     procs.append(subprocess.Popen(["Xvfb", ":%d" % display, "-screen", "0", "1280x1024x24",
-                                   "-nolisten", "tcp"], stderr=subprocess.DEVNULL))
+                                   "-nolisten", "tcp", "-noreset"], stderr=subprocess.DEVNULL))
     env["DISPLAY"] = ":%d" % display
     for _ in range(100):
         if run("xdpyinfo").returncode == 0:
@@ -203,10 +205,20 @@ def launch(cmd, sink="idle", extra=None, folder=None):
     folder = folder or tempfile.mkdtemp(dir=work)
     e = dict(env, PULSE_SINK=sink, **(extra or {}))
     started = time.monotonic()
-    p = subprocess.Popen(cmd, cwd=folder, env=e, stdout=subprocess.DEVNULL,
-                         stderr=subprocess.DEVNULL, start_new_session=True)
+    # What a program says before it ends early is kept beside its settings.
+    with open(os.path.join(folder, "stderr.txt"), "w") as errors:
+        p = subprocess.Popen(cmd, cwd=folder, env=e, stdout=subprocess.DEVNULL, stderr=errors,
+                             start_new_session=True)
     procs.append(p)
     return p, started, folder
+
+
+def said(folder):
+    try:
+        with open(os.path.join(folder, "stderr.txt")) as f:
+            return f.read()[-2000:]
+    except OSError:
+        return ""
 
 
 def window_of(pid, timeout=20.0):
@@ -889,7 +901,7 @@ def memory():
         progs.insert(0, ("before", os.environ["BENCH_BEFORE"]))
     for _ in range(MEMORY_ROUNDS):
         for name, prog in progs:
-            p, started, _ = launch([prog])
+            p, started, folder = launch([prog])
             window, at = window_of(p.pid)
             r = results.setdefault(name, {})
             if window:
@@ -903,7 +915,7 @@ def memory():
                 for key, v in loaded(p.pid).items():
                     r.setdefault(key + "_10s", []).append(v)
             except OSError:
-                log("%s ended within 10 s (status %s)" % (name, p.poll()))
+                log("%s ended within 10 s (status %s): %s" % (name, p.poll(), said(folder)))
             stop(p)
     ringing = [(name, prog, sink) for (name, prog), sink in
                zip([x for x in progs if x[0] != "bare Qt window"], ("test", "clock"))]
@@ -914,6 +926,10 @@ def memory():
             settings(folder, med_pos=13, custom_med=1, delay_pos=1)
             p, _, _ = launch([prog], sink=sink, folder=folder)
             window, _ = window_of(p.pid)
+            if window is None:
+                log("%s showed no window (status %s): %s" % (name, p.poll(), said(folder)))
+                stop(p)
+                continue
             running.append((name, p, window, Recording(sink)))
         time.sleep(3)
         clicks = []
