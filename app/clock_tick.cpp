@@ -110,11 +110,53 @@ void CTimerDlg::OnClockTick() {
         g_nLastAlarmMinute = kNoAlarmMinute;
     }
 
+    ReadySoundAhead(host.TimeMs());
     if (Seen()) {
         UpdateMedRemaining();
         UpdateRemRemaining();
     } else {
         ArmUnseenTick();
+    }
+}
+
+namespace {
+
+std::int64_t NextMinuteMs(std::int64_t nowMs) {
+    constexpr std::int64_t kMinuteMs = 60000;
+    std::int64_t minute = nowMs / kMinuteMs * kMinuteMs;
+    if (minute > nowMs) {
+        minute -= kMinuteMs;  // before 1970: division rounds towards zero
+    }
+    return minute + kMinuteMs;
+}
+
+}  // namespace
+
+bool CTimerDlg::BellCanRingIn(const platform::LocalTime& minute) const {
+    if (m_bClockBells && minute.minute % 15 == 0) {
+        return true;
+    }
+    if (!m_bDailyAlarms) {
+        return false;
+    }
+    const int minuteOfDay = minute.hour * 60 + minute.minute;
+    for (std::size_t i = 0; i < m_alarmTimes.size() && i < m_alarmDays.size(); ++i) {
+        if (m_alarmTimes[i] == minuteOfDay && DayMatches(m_alarmDays[i], minute.weekday)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CTimerDlg::ReadySoundAhead(std::int64_t nowMs) {
+    const std::int64_t next = NextMinuteMs(nowMs);
+    if (next - nowMs > kSoundLeadMs || next == m_soundReadiedFor) {
+        return;
+    }
+    platform::Host& host = platform::CurrentHost();
+    if (BellCanRingIn(host.ToLocal(next / 1000))) {
+        m_soundReadiedFor = next;
+        host.ReadySound();
     }
 }
 
@@ -141,6 +183,9 @@ void CTimerDlg::OnSeenChange() {
 }
 
 void CTimerDlg::OnTimeChange() {
+    // A minute readied for may come again, or a bell now be only seconds away.
+    m_soundReadiedFor = 0;
+    ReadySoundAhead(platform::CurrentHost().TimeMs());
     // Seen, the half-second tick finds the new clock at its next turn.
     if (!Seen()) {
         ArmUnseenTick();
@@ -163,31 +208,28 @@ void CTimerDlg::ArmUnseenTick() {
 
 std::optional<std::int64_t> CTimerDlg::NextUnseenTickMs(std::int64_t nowMs) const {
     constexpr std::int64_t kMinuteMs = 60000;
-    std::int64_t minute = nowMs / kMinuteMs * kMinuteMs;
-    if (minute > nowMs) {
-        minute -= kMinuteMs;  // before 1970: division rounds towards zero
-    }
-    minute += kMinuteMs;
+    platform::Host& host = platform::CurrentHost();
+    // The bell's minute, or first the sound's lead before it, unless a
+    // running timer holds the sound ready anyway.
+    const bool held = m_bMedDelaying || m_bMedRunning || m_bRemRunning || m_bRemSyncing;
+    const auto wakeFor = [&](std::int64_t minute) {
+        const bool lead = !held && minute - kSoundLeadMs > nowMs && minute != m_soundReadiedFor &&
+                          BellCanRingIn(host.ToLocal(minute / 1000));
+        return lead ? minute - kSoundLeadMs : minute;
+    };
+    std::int64_t minute = NextMinuteMs(nowMs);
     // A bell's minute ends: the reminder is let go, the caption's reason goes.
     if (g_bClockBellPlayed || g_nLastAlarmMinute != kNoAlarmMinute || m_quietMinuteEnd != 0) {
-        return minute;
+        return wakeFor(minute);
     }
     const bool alarms = m_bDailyAlarms && !m_alarmTimes.empty();
     if (!m_bClockBells && !alarms) {
         return std::nullopt;
     }
-    // Minute by minute in local time, so a change of daylight saving time is
-    // right; an alarm's day is left to the tick (a wrong day costs one wake).
-    platform::Host& host = platform::CurrentHost();
+    // Minute by minute in local time, so a change of daylight saving time is right.
     for (int i = 0; i <= 25 * 60; ++i, minute += kMinuteMs) {
-        const platform::LocalTime local = host.ToLocal(minute / 1000);
-        if (m_bClockBells && local.minute % 15 == 0) {
-            return minute;
-        }
-        const int minuteOfDay = local.hour * 60 + local.minute;
-        if (alarms && std::find(m_alarmTimes.begin(), m_alarmTimes.end(), minuteOfDay) !=
-                          m_alarmTimes.end()) {
-            return minute;
+        if (BellCanRingIn(host.ToLocal(minute / 1000))) {
+            return wakeFor(minute);
         }
     }
     return minute;  // nothing within a day: look again then

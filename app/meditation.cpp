@@ -16,6 +16,7 @@ void CTimerDlg::OnMedStartStop() {
         m_strMedRemaining.clear();
         SetDlgItemText(IDC_MED_REMAINING, m_strMedRemaining);
         KeepAwakeWhileMeditating();
+        HoldSoundWhileTimersRun();
         return;
     }
     if (m_nDelaySecs > 0) {
@@ -29,6 +30,7 @@ void CTimerDlg::OnMedStartStop() {
     m_btnMedStart->SetText("Stop");
     m_nMedStartSecs = NoteStart(m_medSecondTick);
     KeepAwakeWhileMeditating();
+    HoldSoundWhileTimersRun();
 }
 
 void CTimerDlg::StartMedPeriod() {
@@ -45,6 +47,7 @@ void CTimerDlg::OnMedDelayDone() {
     StartMedPeriod();
     m_bMedDelaying = 0;
     KeepAwakeWhileMeditating();
+    HoldSoundWhileTimersRun();
     PlayStartBell();
 }
 
@@ -75,6 +78,14 @@ void CTimerDlg::KeepAwakeWhileMeditating() {
     // A machine that suspends itself mid-meditation would ring the end bell
     // only when woken. The reminder, clock and alarms run all day: not them.
     platform::CurrentHost().KeepSystemAwake(m_bMedDelaying || m_bMedRunning);
+}
+
+void CTimerDlg::HoldSoundWhileTimersRun() {
+    platform::CurrentHost().HoldSound(m_bMedDelaying || m_bMedRunning || m_bRemRunning ||
+                                      m_bRemSyncing);
+    if (!Seen()) {
+        ArmUnseenTick();  // held, the sleeping tick needs no lead; let go, it does
+    }
 }
 
 long long CTimerDlg::MedPeriodSecs() const {

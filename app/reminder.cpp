@@ -22,6 +22,7 @@ void CTimerDlg::OnRemStartStop() {
         m_bRemSyncing = 0;
         m_strRemRemaining.clear();
         SetDlgItemText(IDC_REM_REMAINING, m_strRemRemaining);
+        HoldSoundWhileTimersRun();
         return;
     }
     const int now = SecondsOfDay();
@@ -40,6 +41,7 @@ void CTimerDlg::OnRemStartStop() {
     }
     // An interval of 0, or a custom one that reads as negative, arms nothing.
     m_btnRemStart->SetText("Stop");
+    HoldSoundWhileTimersRun();
 }
 
 void CTimerDlg::StartRemPeriod() {

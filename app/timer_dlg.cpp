@@ -99,6 +99,7 @@ void CTimerDlg::OnPaint() {
 
 void CTimerDlg::OnDestroy() {
     platform::CurrentHost().KeepSystemAwake(false);
+    platform::CurrentHost().HoldSound(false);
     SaveSettings(kSettingsFileName);
 }
 

@@ -22,6 +22,8 @@ inline constexpr unsigned TIMER_REMINDER_SYNC = 4;
 inline constexpr unsigned TIMER_CLOCK_TICK = 5;
 
 inline constexpr std::uint32_t kClockTickMs = 500;
+// How long before a clock or daily alarm bell the host readies its sound.
+inline constexpr std::int64_t kSoundLeadMs = 3000;
 // The longest period a window timer takes, in whole seconds (about 24.8 days);
 // longer periods are held to it rather than wrapped.
 inline constexpr long long kMaxTimerSecs = 0x7FFFFFFF / 1000;
@@ -64,9 +66,16 @@ class CTimerDlg : public platform::Dialog {
     // Unseen, the tick sleeps until it has work (see NextUnseenTickMs).
     void ArmUnseenTick();
     // The wall-clock moment, in milliseconds, of the next turn of a minute
-    // at which a clock bell or daily alarm bell can be due, or a bell's minute
-    // ends; none when nothing can be.
+    // at which a clock bell or daily alarm bell can be due (or, not yet
+    // readied, the sound's lead before it), or a bell's minute ends; none
+    // when nothing can be.
     std::optional<std::int64_t> NextUnseenTickMs(std::int64_t nowMs) const;
+    // Whether a clock bell or daily alarm bell can ring in this minute.
+    bool BellCanRingIn(const platform::LocalTime& minute) const;
+    // Asks the host to ready its sound when such a bell is due within the lead.
+    void ReadySoundAhead(std::int64_t nowMs);
+    // The minute (wall-clock ms) the sound was last readied for.
+    std::int64_t m_soundReadiedFor = 0;
     void UpdateClockReadout(const platform::LocalTime& now);
 
     // Bells.
@@ -150,6 +159,8 @@ class CTimerDlg : public platform::Dialog {
     // The lengths of the current periods as their timers are armed.
     long long MedPeriodSecs() const;
     void KeepAwakeWhileMeditating();
+    // While a meditation or reminder runs, its bells may ring at any moment.
+    void HoldSoundWhileTimersRun();
     long long RemPeriodSecs() const;
     int RandomRemSecs() const;
 

@@ -111,6 +111,13 @@ class Host {
     // Plays a sound once in the background, stopping any sound this program is
     // still playing. Returns at once; false when it could not be started.
     virtual bool PlaySound(const SoundRequest& request) = 0;
+    // A bell is due within a few seconds: the host readies its sound path now,
+    // so the bell rings on its moment, and may let it go again after it.
+    virtual void ReadySound() = 0;
+    // While on, a bell may ring at any moment (a meditation or reminder runs):
+    // the sound path stays ready. Off lets it go once the last sound is over.
+    // Said again with the same value, it does nothing.
+    virtual void HoldSound(bool on) = 0;
 
     // Hands a file (relative to the current directory) or a web address to the
     // system's program for it, without waiting.

@@ -67,11 +67,25 @@ def start_desktop():
             break
         time.sleep(0.1)
     display = next(n for n in range(91, 200) if not os.path.exists("/tmp/.X11-unix/X%d" % n))
+    # Without -noreset it resets as its last client leaves, and a program
+    # starting meanwhile cannot connect (Qt then aborts).
     procs.append(subprocess.Popen(["Xvfb", ":%d" % display, "-screen", "0", "1280x1024x24",
-                                   "-nolisten", "tcp"], stderr=subprocess.DEVNULL))
+                                   "-nolisten", "tcp", "-noreset"], stderr=subprocess.DEVNULL))
     env["DISPLAY"] = ":%d" % display
     for _ in range(100):
         if run("xdpyinfo").returncode == 0:
+            break
+        time.sleep(0.05)
+    # A session bus, as every desktop has: a program without one starts its
+    # own through dbus-launch (workrave crashes). The peers get one each
+    # (dbus-run-session), as single-instance programs would otherwise meet.
+    bus = os.path.join(runtime, "bus")
+    env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + bus
+    procs.append(subprocess.Popen(["dbus-daemon", "--session", "--nofork",
+                                   "--address=" + env["DBUS_SESSION_BUS_ADDRESS"]], env=env,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+    for _ in range(100):
+        if os.path.exists(bus):
             break
         time.sleep(0.05)
     time.sleep(1)  # a fresh server's monitors record nothing for a moment
@@ -191,10 +205,20 @@ def launch(cmd, sink="idle", extra=None, folder=None):
     folder = folder or tempfile.mkdtemp(dir=work)
     e = dict(env, PULSE_SINK=sink, **(extra or {}))
     started = time.monotonic()
-    p = subprocess.Popen(cmd, cwd=folder, env=e, stdout=subprocess.DEVNULL,
-                         stderr=subprocess.DEVNULL, start_new_session=True)
+    # What a program says before it ends early is kept beside its settings.
+    with open(os.path.join(folder, "stderr.txt"), "w") as errors:
+        p = subprocess.Popen(cmd, cwd=folder, env=e, stdout=subprocess.DEVNULL, stderr=errors,
+                             start_new_session=True)
     procs.append(p)
     return p, started, folder
+
+
+def said(folder):
+    try:
+        with open(os.path.join(folder, "stderr.txt")) as f:
+            return f.read()[-2000:]
+    except OSError:
+        return ""
 
 
 def window_of(pid, timeout=20.0):
@@ -248,6 +272,31 @@ def rss_mb(pid):
     return float("nan")
 
 
+def smaps(pid):
+    """Resident, proportional and private dirty memory in MB, from one
+    reading of the kernel's totals."""
+    found = {}
+    with open("/proc/%d/smaps_rollup" % pid) as f:
+        for line in f:
+            key, _, rest = line.partition(":")
+            if key in ("Rss", "Pss", "Private_Dirty"):
+                found[key] = int(rest.split()[0]) / 1024.0
+    return found.get("Rss", float("nan")), found.get("Pss", float("nan")), \
+        found.get("Private_Dirty", float("nan"))
+
+
+def loaded(pid):
+    """What is loaded and open: the sound library, image plugins, threads,
+    descriptors."""
+    with open("/proc/%d/maps" % pid) as f:
+        maps = f.read()
+    return {"sound_library": "libpulse.so" in maps,
+            "image_plugins": sorted({line.rsplit("/", 1)[-1] for line in maps.splitlines()
+                                     if "/imageformats/" in line}),
+            "threads": len(os.listdir("/proc/%d/task" % pid)),
+            "descriptors": len(os.listdir("/proc/%d/fd" % pid))}
+
+
 def wakeups(pid):
     total = 0
     for task in os.listdir("/proc/%d/task" % pid):
@@ -272,16 +321,24 @@ def median(values):
 
 
 def startup(name, cmd, extra=None):
-    times = []
+    """Exec to the window shown, and the CPU all the program's threads have
+    spent by then (its first frame)."""
+    times, cpu = [], []
     for _ in range(RUNS):
         p, started, _ = launch(cmd, extra=extra)
-        window, at = window_of(app_pid(p, session_child(cmd)))
+        pid = app_pid(p, session_child(cmd))
+        window, at = window_of(pid)
         if window:
             times.append((at - started) * 1000)
+            try:
+                cpu.append(cpu_ns_ms(pid))
+            except OSError:
+                pass
         time.sleep(1.0)
         stop(p)
-    results.setdefault(name, {})["startup_ms"] = times
-    log("start-up of %s: %s" % (name, ["%.0f" % t for t in times]))
+    results.setdefault(name, {}).update(startup_ms=times, first_frame_cpu_ms=cpu)
+    log("start-up of %s: %s ms, CPU %s ms" % (name, ["%.0f" % t for t in times],
+                                              ["%.0f" % t for t in cpu]))
 
 
 def resident(name, cmd, extra=None, setup=None, minutes=10):
@@ -295,7 +352,7 @@ def resident(name, cmd, extra=None, setup=None, minutes=10):
     r = results.setdefault(name, {})
     try:
         time.sleep(max(0, 10 - (time.monotonic() - started)))
-        r["rss_10s_mb"] = rss_mb(pid)
+        r["rss_10s_mb"], r["pss_10s_mb"], r["private_dirty_10s_mb"] = smaps(pid)
         time.sleep(max(0, 60 - (time.monotonic() - started)))
         cpu, wake = [], []
         for _ in range(minutes - 1):
@@ -676,7 +733,10 @@ def table():
     ours = results["selvantora"]
     rows = [
         ("start-up, exec to window shown (ms)", "startup_ms", "< 100, ≤ 0.3 × gnome-clocks"),
-        ("memory after 10 s (MB)", "rss_10s_mb", "< 30, ≤ 0.75 × kteatime"),
+        ("CPU by the first frame, all threads (ms)", "first_frame_cpu_ms", "≤ 1.6 × bare Qt window"),
+        ("memory after 10 s, RSS (MB)", "rss_10s_mb", "< 30, ≤ 0.75 × kteatime, ≤ 1.10 × bare Qt window"),
+        ("memory after 10 s, PSS (MB)", "pss_10s_mb", ""),
+        ("memory after 10 s, private dirty (MB)", "private_dirty_10s_mb", "≤ 1.15 × bare Qt window"),
         ("memory after 10 min (MB)", "rss_10min_mb", "the 10 s figure"),
         ("CPU per minute, idle (ms)", "cpu_ms_per_min", "≤ 0.1 × workrave"),
         ("wake-ups per second, idle", "wakeups_per_s", "≤ 2.5"),
@@ -724,7 +784,8 @@ def table():
     for label, key, unit, nominal in [
             ("start bell lag (ms)", "start_bell_lag_ms", "50", 0),
             ("end bell lag (ms)", "end_bell_lag_ms", "50", 0),
-            ("clock bell lag, tick included (ms)", "clock_bell_lag_ms", "", 0),
+            ("clock bell lag, the wall clock alone set ahead, tick included (ms)",
+             "clock_bell_lag_ms", "", 0),
             ("sound start after a click (ms)", "sound_start_ms", "", 0),
             ("end strikes 1 to 2 (s)", "strike_gap1_s", "3.000 ± 0.020", 3),
             ("end strikes 2 to 3 (s)", "strike_gap2_s", "4.000 ± 0.020", 4)]:
@@ -825,6 +886,132 @@ def unseen_only():
     print(unseen_row())
 
 
+MEMORY_ROUNDS = 3
+
+
+def memory():
+    """The program against the bare reference window, one after another in
+    the same minutes (and against an earlier build of it, BENCH_BEFORE):
+    start-up, CPU by the first frame, and memory, threads and descriptors
+    10 s after start; then a first bell (the start bell of a meditation with
+    a 5-second delay and no period, so nothing runs after it) and memory once
+    the chime and 30 s of quiet are over."""
+    progs = [("selvantora", PROGRAM), ("bare Qt window", REFERENCE)]
+    if os.environ.get("BENCH_BEFORE"):
+        progs.insert(0, ("before", os.environ["BENCH_BEFORE"]))
+    for _ in range(MEMORY_ROUNDS):
+        for name, prog in progs:
+            p, started, folder = launch([prog])
+            window, at = window_of(p.pid)
+            r = results.setdefault(name, {})
+            if window:
+                r.setdefault("startup_ms", []).append((at - started) * 1000)
+                r.setdefault("first_frame_cpu_ms", []).append(cpu_ns_ms(p.pid))
+            time.sleep(max(0, 10 - (time.monotonic() - started)))
+            try:
+                for key, v in zip(("rss_10s_mb", "pss_10s_mb", "private_dirty_10s_mb"),
+                                  smaps(p.pid)):
+                    r.setdefault(key, []).append(v)
+                for key, v in loaded(p.pid).items():
+                    r.setdefault(key + "_10s", []).append(v)
+            except OSError:
+                log("%s ended within 10 s (status %s): %s" % (name, p.poll(), said(folder)))
+            stop(p)
+    ringing = [(name, prog, sink) for (name, prog), sink in
+               zip([x for x in progs if x[0] != "bare Qt window"], ("test", "clock"))]
+    for _ in range(MEMORY_ROUNDS):
+        running = []
+        for name, prog, sink in ringing:
+            folder = tempfile.mkdtemp(dir=work)
+            settings(folder, med_pos=13, custom_med=1, delay_pos=1)
+            p, _, _ = launch([prog], sink=sink, folder=folder)
+            window, _ = window_of(p.pid)
+            if window is None:
+                log("%s showed no window (status %s): %s" % (name, p.poll(), said(folder)))
+                stop(p)
+                continue
+            running.append((name, p, window, Recording(sink)))
+        time.sleep(3)
+        clicks = []
+        for name, p, window, rec in running:
+            run("xdotool", "windowfocus", "--sync", window)
+            run("xdotool", "key", "--delay", "15", *["Tab"] * 8)
+            clicks.append(time.time())
+            run("xdotool", "key", "space")
+        time.sleep(5 + 20 + 2 + 30)  # the delay, the chime, the player's tail, the quiet
+        for (name, p, window, rec), clicked in zip(running, clicks):
+            rec.stop()
+            r = results[name]
+            on = rec.onsets()
+            r.setdefault("first_bell_lag_ms", []).append(
+                (on[0] - (clicked + 5)) * 1000 if on else float("nan"))
+            for key, v in zip(("rss_after_bell_mb", "pss_after_bell_mb",
+                               "private_dirty_after_bell_mb"), smaps(p.pid)):
+                r.setdefault(key, []).append(v)
+            for key, v in loaded(p.pid).items():
+                r.setdefault(key + "_after_bell", []).append(v)
+            stop(p)
+    log(json.dumps(results, indent=1))
+
+
+def memory_table():
+    names = [n for n in ("before", "selvantora", "bare Qt window") if n in results]
+    ref = results["bare Qt window"]
+    lines = ["| %d runs each, medians | %s | Selvantora ÷ bare Qt window |"
+             % (MEMORY_ROUNDS, " | ".join(names)),
+             "|---|" + "---|" * (len(names) + 1)]
+
+    def cell(name, key):
+        v = results[name].get(key)
+        if v is None:
+            return "—"
+        if v and isinstance(v[0], bool):
+            return "%d of %d" % (sum(v), len(v))
+        if v and isinstance(v[0], list):
+            return ", ".join(sorted({x for l in v for x in l})) or "none"
+        return "%.2f" % median(v)
+
+    for label, key in (("exec to window shown (ms)", "startup_ms"),
+                       ("CPU by the first frame, all threads (ms)", "first_frame_cpu_ms"),
+                       ("RSS 10 s after start (MB)", "rss_10s_mb"),
+                       ("PSS 10 s after start (MB)", "pss_10s_mb"),
+                       ("private dirty 10 s after start (MB)", "private_dirty_10s_mb"),
+                       ("threads 10 s after start", "threads_10s"),
+                       ("descriptors 10 s after start", "descriptors_10s"),
+                       ("sound library loaded 10 s after start", "sound_library_10s"),
+                       ("image plugins loaded 10 s after start", "image_plugins_10s"),
+                       ("first bell's lag, the start bell after a 5 s delay (ms)",
+                        "first_bell_lag_ms"),
+                       ("RSS after the first bell and 30 s of quiet (MB)", "rss_after_bell_mb"),
+                       ("PSS, the same (MB)", "pss_after_bell_mb"),
+                       ("private dirty, the same (MB)", "private_dirty_after_bell_mb"),
+                       ("threads, the same", "threads_after_bell"),
+                       ("descriptors, the same", "descriptors_after_bell"),
+                       ("sound library loaded, the same", "sound_library_after_bell")):
+        ours = results["selvantora"].get(key)
+        theirs = ref.get(key)
+        ratio = ("%.3f" % (median(ours) / median(theirs))
+                 if ours and theirs and not isinstance(ours[0], (bool, list)) and median(theirs)
+                 else "")
+        lines.append("| %s | %s | %s |" % (label, " | ".join(cell(n, key) for n in names), ratio))
+    ours = results["selvantora"]
+    lines.append("| RSS after the bell less RSS idle (MB) | %s | |" % " | ".join(
+        "%.2f" % (median(results[n]["rss_after_bell_mb"]) - median(results[n]["rss_10s_mb"]))
+        if "rss_after_bell_mb" in results[n] else "—" for n in names))
+    return "\n".join(lines)
+
+
+def memory_only():
+    start_desktop()
+    memory()
+    text = memory_table()
+    out = os.path.join(TOP, "bench-results")
+    os.makedirs(out, exist_ok=True)
+    with open(os.path.join(out, "memory.md"), "w") as f:
+        f.write(text + "\n")
+    print(text)
+
+
 def ahead_only():
     start_desktop()
     ahead()
@@ -845,6 +1032,8 @@ try:
         soak_only()  # 1,000 bells, in about five minutes
     elif sys.argv[1:] == ["--unseen"]:
         unseen_only()  # the minimised window's cost, in about five minutes
+    elif sys.argv[1:] == ["--memory"]:
+        memory_only()  # against the bare window, idle and after a bell, in about eight minutes
     elif sys.argv[1:] == ["--ahead"]:
         ahead_only()  # the bell stream's depth, in about ten minutes
     elif sys.argv[1:] == ["--dropouts"]:

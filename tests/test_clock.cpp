@@ -178,9 +178,10 @@ TEST_F(Clock, UnseenTheTickWakesOnlyForTheBellsAndAtOnceWhenTheClockIsSet) {
     dlg.SetSeen(false);
     const int before = host.Deliveries(TIMER_CLOCK_TICK);
     host.AdvanceTo(12, 7, 30);
-    // Each quarter hour and the alarm's minute, and the minute after each,
-    // when the reminder is let go: 18 wakes in two hours, each bell on its second.
-    EXPECT_EQ(host.Deliveries(TIMER_CLOCK_TICK) - before, 18);
+    // Each quarter hour and the alarm's minute, the sound's lead before each,
+    // and the minute after each, when the reminder is let go: 27 wakes in
+    // two hours, each bell on its second.
+    EXPECT_EQ(host.Deliveries(TIMER_CLOCK_TICK) - before, 27);
     EXPECT_EQ(BellTimes(),
               (Times{"10:15:00.000", "10:30:00.000", "10:37:00.000", "10:45:00.000", "11:00:00.000",
                      "11:15:00.000", "11:30:00.000", "11:45:00.000", "12:00:00.000"}));
@@ -195,6 +196,65 @@ TEST_F(Clock, UnseenTheTickWakesOnlyForTheBellsAndAtOnceWhenTheClockIsSet) {
     const int quiet = host.Deliveries(TIMER_CLOCK_TICK);
     host.AdvanceTo(14, 0, 0);
     EXPECT_LE(host.Deliveries(TIMER_CLOCK_TICK) - quiet, 1);  // the minute after the last bell
+}
+
+// The sound is readied a few seconds before each clock or alarm bell, seen
+// or not, never at start; a running meditation or reminder holds it ready.
+TEST_F(Clock, TheSoundIsReadiedJustBeforeEachBellAndHeldWhileATimerRuns) {
+    dlg.m_bClockBells = 1;
+    dlg.m_bDailyAlarms = 1;
+    dlg.m_alarmTimes = {10 * 60 + 37, 10 * 60 + 52};
+    dlg.m_alarmDays = {0, 2};  // every day; Mondays only (this is a Friday)
+    dlg.m_alarmSounds = {"", ""};
+    OpenAt(10, 7, 30);
+    host.Advance(5000);
+    EXPECT_TRUE(host.SoundReadies().empty());
+    host.AdvanceTo(10, 38, 0);
+    dlg.SetSeen(false);
+    host.AdvanceTo(11, 0, 1);
+    std::vector<std::string> readied;
+    for (std::int64_t at : host.SoundReadies()) {
+        readied.push_back(sim::SimHost::TimeOfDay(at));
+    }
+    EXPECT_EQ(readied, (Times{"10:14:57.000", "10:29:57.000", "10:36:57.000", "10:44:57.000",
+                              "10:59:57.000"}));
+    EXPECT_EQ(BellTimes(), (Times{"10:15:00.000", "10:30:00.000", "10:37:00.000", "10:45:00.000",
+                                  "11:00:00.000"}));
+    dlg.SetSeen(true);
+
+    EXPECT_FALSE(host.HoldingSound());
+    host.Click(IDC_MED_START);
+    EXPECT_TRUE(host.HoldingSound());
+    host.Click(IDC_REM_START);
+    host.Click(IDC_MED_START);
+    EXPECT_TRUE(host.HoldingSound());  // the reminder still runs
+    host.Click(IDC_REM_START);
+    EXPECT_FALSE(host.HoldingSound());
+    // Unseen, a meditation holds the sound through 11:30, then ends by itself
+    // at 11:35: the sleeping tick wakes ahead of 11:45 again.
+    host.AdvanceTo(11, 5, 0);
+    host.Select(IDC_DELAY_SECS, 0);
+    host.Click(IDC_MED_START);
+    EXPECT_TRUE(host.HoldingSound());
+    dlg.SetSeen(false);
+    host.AdvanceTo(11, 40, 0);
+    EXPECT_EQ(host.Sounds().back().sound.bell, "Meditation end bell");
+    EXPECT_FALSE(host.HoldingSound());
+    host.AdvanceTo(11, 45, 1);
+    EXPECT_EQ(sim::SimHost::TimeOfDay(host.SoundReadies().back()), "11:44:57.000");
+    EXPECT_EQ(host.SoundReadies().size(), readied.size() + 1);  // none for 11:30: held
+
+    // The clock set back before a minute readied for, and into the lead of the next.
+    const std::size_t before = host.SoundReadies().size();
+    host.StepWallClock(-10 * 1000);  // to 11:44:51
+    host.AdvanceTo(11, 45, 1);
+    EXPECT_EQ(host.SoundReadies().size(), before + 1);
+    EXPECT_EQ(sim::SimHost::TimeOfDay(host.SoundReadies().back()), "11:44:57.000");
+    host.AdvanceTo(11, 47, 0);
+    host.StepWallClock((12 * 60 + 58) * 1000 + 500);  // to 11:59:58.500
+    EXPECT_EQ(sim::SimHost::TimeOfDay(host.SoundReadies().back()), "11:59:58.500");
+    host.AdvanceTo(12, 0, 1);
+    EXPECT_EQ(BellTimes().back(), "12:00:00.000");
 }
 
 TEST_F(Clock, EveryBellTellsTheDesktopsMixerWhichBellRings) {

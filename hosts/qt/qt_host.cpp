@@ -1,5 +1,6 @@
 #include "hosts/qt/qt_host.h"
 
+#include <malloc.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 #include <QCoreApplication>
@@ -23,6 +24,7 @@
 #include "hosts/qt/background_portal.h"
 #include "hosts/qt/busy.h"
 #include "hosts/qt/dialog_view.h"
+#include "hosts/qt/zone_watch.h"
 #include "platform/dialog.h"
 #include "platform/files.h"
 #include "platform/windows_order.h"
@@ -69,20 +71,29 @@ QtHost::QtHost()
             std::uint64_t expirations = 0;
             if (::read(clockSetFd_, &expirations, sizeof expirations) < 0 && errno == ECANCELED) {
                 WatchClockSet();
-                for (const Open& o : std::vector<Open>(open_)) {
-                    o.dialog->TimeChanged();
-                }
+                TellTimeChanged();
             }
         });
     }
+    // A new zone moves every local bell, as a set clock does.
+    new ZoneWatch(
+        "/etc", "localtime", [this] { TellTimeChanged(); }, this);
+    // The sound server is reached only a little before a bell, and let go
+    // after it unless a meditation or reminder runs: most starts ring
+    // nothing for minutes, and the library, its thread and its connection
+    // would sit idle all that time.
     audioIdle_.setSingleShot(true);
-    // The sound server is reached once the window is up, so the first bell is prompt.
-    QTimer::singleShot(1000, this, [this] { player_.Prepare(); });
     connect(&audioIdle_, &QTimer::timeout, this, [this] {
-        if (player_.Remaining().count() > 0) {
+        // Not between the end bell's strikes (a Sleep), nor while a bell is still heard.
+        if (blocked_ || player_.Remaining().count() > 0) {
             ReleaseAudioWhenDone();
         } else {
-            player_.CloseIfIdle();
+            if (holdSound_) {
+                player_.CloseIfIdle();
+            } else {
+                player_.Stop();
+                ::malloc_trim(0);  // the connection's buffers, back to the system
+            }
             if (chimePlayed_) {
                 // Most starts ring it seldom: its 0.9 MB stay in the file until then.
                 audio::GiveBack(res::ChimeWave());
@@ -98,6 +109,12 @@ QtHost::~QtHost() {
     delete clockSet_;
     if (clockSetFd_ >= 0) {
         ::close(clockSetFd_);
+    }
+}
+
+void QtHost::TellTimeChanged() {
+    for (const Open& o : std::vector<Open>(open_)) {
+        o.dialog->TimeChanged();
     }
 }
 
@@ -365,11 +382,34 @@ bool QtHost::PlaySound(const platform::SoundRequest& request) {
     return result == audio::PlayResult::Playing;
 }
 
+void QtHost::ReadySound() {
+    player_.Prepare();
+    // Held past the bell's moment, whatever else ends meanwhile.
+    readyUntil_ = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    ReleaseAudioWhenDone();
+}
+
+void QtHost::HoldSound(bool on) {
+    if (on == holdSound_) {
+        return;
+    }
+    holdSound_ = on;
+    if (on) {
+        player_.Prepare();
+    } else {
+        ReleaseAudioWhenDone();
+    }
+}
+
 void QtHost::ReleaseAudioWhenDone() {
-    // A little after the sound ends, so its last buffers reach the speaker.
+    // A little after the sound ends, so its last buffers reach the speaker,
+    // and not before a bell readied for is due.
     constexpr int kTailMs = 2000;
-    audioIdle_.start(static_cast<int>(
-        std::min<long long>(player_.Remaining().count(), INT_MAX - kTailMs) + kTailMs));
+    const long long ready = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                readyUntil_ - std::chrono::steady_clock::now())
+                                .count();
+    audioIdle_.start(static_cast<int>(std::max<long long>(
+        ready, std::min<long long>(player_.Remaining().count(), INT_MAX - kTailMs) + kTailMs)));
 }
 
 void QtHost::OpenDocument(const std::string& target) {
@@ -395,7 +435,11 @@ void QtHost::OpenDocument(const std::string& target) {
 }
 
 platform::BusyReason QtHost::UserBusy() {
-    if (audio::AnyCall(player_.Recordings())) {
+    const bool call = audio::AnyCall(player_.Recordings());
+    if (!audioIdle_.isActive() && !holdSound_) {
+        ReleaseAudioWhenDone();  // the listing's connection goes in time too
+    }
+    if (call) {
         return platform::BusyReason::Call;
     }
     if (FocusedWindowFullScreen()) {

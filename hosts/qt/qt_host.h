@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <chrono>
 #include <map>
 #include <optional>
 #include <utility>
@@ -64,6 +65,8 @@ class QtHost : public QObject, public platform::Host {
     void DialogGone(platform::Dialog& dialog) override;
     int MessageBox(const platform::MessageBoxRequest& request) override;
     bool PlaySound(const platform::SoundRequest& request) override;
+    void ReadySound() override;
+    void HoldSound(bool on) override;
     void OpenDocument(const std::string& target) override;
     void KeepSystemAwake(bool on) override;
     int CollateNoCase(std::string_view a, std::string_view b) override;
@@ -89,6 +92,9 @@ class QtHost : public QObject, public platform::Host {
     BackgroundPortal backgroundPortal_{this};
     QTimer audioIdle_;
     bool chimePlayed_ = false;
+    bool holdSound_ = false;
+    // A bell readied for is due before then: the sound stays until it.
+    std::chrono::steady_clock::time_point readyUntil_;
     // The window timers wake us through a timer on the boot clock, which goes
     // on while the machine is suspended: a bell due meanwhile rings on resume.
     int wakeUpFd_ = -1;
@@ -96,6 +102,8 @@ class QtHost : public QObject, public platform::Host {
     int clockSetFd_ = -1;
     QSocketNotifier* clockSet_ = nullptr;
     void WatchClockSet();
+    // The windows are told the clock or the zone has changed.
+    void TellTimeChanged();
     platform::WakeUpTimers timers_;
     std::vector<Open> open_;
     std::vector<QMessageBox*> boxes_;

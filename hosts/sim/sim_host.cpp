@@ -315,6 +315,14 @@ bool SimHost::PlaySound(const platform::SoundRequest& request) {
     return true;
 }
 
+void SimHost::ReadySound() {
+    soundReadies_.push_back(TimeMs());
+}
+
+void SimHost::HoldSound(bool on) {
+    holdingSound_ = on;
+}
+
 void SimHost::OpenDocument(const std::string& target) {
     Record(LogEntry::Kind::Document).text = target;
 }

@@ -106,6 +106,12 @@ class SimHost : public platform::Host {
     void DialogGone(platform::Dialog& dialog) override;
     int MessageBox(const platform::MessageBoxRequest& request) override;
     bool PlaySound(const platform::SoundRequest& request) override;
+    void ReadySound() override;
+    void HoldSound(bool on) override;
+    // When the program readied the sound path (wall-clock ms), and whether
+    // it holds it ready now.
+    const std::vector<std::int64_t>& SoundReadies() const { return soundReadies_; }
+    bool HoldingSound() const { return holdingSound_; }
     void OpenDocument(const std::string& target) override;
     void KeepSystemAwake(bool on) override;
     // Whether the program asks the system to stay awake, and how often it
@@ -178,6 +184,8 @@ class SimHost : public platform::Host {
     std::vector<LogEntry> log_;
     bool keepingAwake_ = false;
     int awakeRequests_ = 0;
+    std::vector<std::int64_t> soundReadies_;
+    bool holdingSound_ = false;
 };
 
 }  // namespace sim

@@ -63,6 +63,9 @@ class Win32Host : public platform::Host {
     void DialogGone(platform::Dialog& dialog) override;
     int MessageBox(const platform::MessageBoxRequest& request) override;
     bool PlaySound(const platform::SoundRequest& request) override;
+    // PlaySound opens the device itself, promptly: nothing to ready.
+    void ReadySound() override {}
+    void HoldSound(bool) override {}
     void OpenDocument(const std::string& target) override;
     void KeepSystemAwake(bool on) override;
     int CollateNoCase(std::string_view a, std::string_view b) override;

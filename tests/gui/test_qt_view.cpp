@@ -43,6 +43,7 @@
 #include "hosts/qt/dialog_view.h"
 #include "hosts/qt/qt_host.h"
 #include "hosts/qt/readout_style.h"
+#include "hosts/qt/zone_watch.h"
 #include "platform/runtime.h"
 #include "res/resource.h"
 #include "res/templates.h"
@@ -1207,6 +1208,31 @@ TEST(QtHostClock, FollowsAChangeOfTimeZoneWithinASecond) {
         ++restore.mounts;
         EXPECT_EQ(HourIn(host, second++), hour) << zone;
     }
+}
+
+// The zone link replaced as the desktop replaces it (a new link renamed over
+// it), or removed, is noticed; another file of the folder is not.
+TEST(ZoneWatch, TheZoneLinkReplacedOrRemovedIsNoticedAndNothingElse) {
+    char pattern[] = "/tmp/selvantora-zone-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::filesystem::path folder = pattern;
+    int changes = 0;
+    qthost::ZoneWatch watch(folder.string(), "localtime", [&] { ++changes; });
+    const auto link = [&](const char* zone) {
+        std::filesystem::create_symlink(std::string("/usr/share/zoneinfo/") + zone,
+                                        folder / "localtime.new");
+        std::filesystem::rename(folder / "localtime.new", folder / "localtime");
+    };
+    std::ofstream(folder / "hostname") << "elsewhere\n";
+    QTest::qWait(200);
+    EXPECT_EQ(changes, 0);
+    link("Asia/Tokyo");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return changes == 1; }, 5000)) << changes;
+    link("Europe/Berlin");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return changes == 2; }, 5000)) << changes;
+    std::filesystem::remove(folder / "localtime");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return changes == 3; }, 5000)) << changes;
+    std::filesystem::remove_all(folder);
 }
 
 TEST(Autostart, ExecArgumentsAreQuotedAsDesktopEntriesAsk) {
