@@ -1,7 +1,7 @@
 // The sound server's client library, opened when the first bell needs it
-// rather than at start: it brings some thirty libraries with it (codecs,
-// systemd, crypto), which most starts never use for minutes. Once opened it
-// stays: the library asks never to be unloaded.
+// rather than at start: it brings eleven more libraries with it (the
+// sound file library and its codecs), which most starts never use for
+// minutes. Once opened it stays: the library asks never to be unloaded.
 #pragma once
 
 #include <pulse/pulseaudio.h>
