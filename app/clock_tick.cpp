@@ -211,7 +211,7 @@ std::optional<std::int64_t> CTimerDlg::NextUnseenTickMs(std::int64_t nowMs) cons
     platform::Host& host = platform::CurrentHost();
     // The bell's minute, or first the sound's lead before it, unless a
     // running timer holds the sound ready anyway.
-    const bool held = m_bMedDelaying || m_bMedRunning || m_bRemRunning || m_bRemSyncing;
+    const bool held = TimersRun();
     const auto wakeFor = [&](std::int64_t minute) {
         const bool lead = !held && minute - kSoundLeadMs > nowMs && minute != m_soundReadiedFor &&
                           BellCanRingIn(host.ToLocal(minute / 1000));

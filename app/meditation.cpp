@@ -81,11 +81,14 @@ void CTimerDlg::KeepAwakeWhileMeditating() {
 }
 
 void CTimerDlg::HoldSoundWhileTimersRun() {
-    platform::CurrentHost().HoldSound(m_bMedDelaying || m_bMedRunning || m_bRemRunning ||
-                                      m_bRemSyncing);
+    platform::CurrentHost().HoldSound(TimersRun());
     if (!Seen()) {
         ArmUnseenTick();  // held, the sleeping tick needs no lead; let go, it does
     }
+}
+
+bool CTimerDlg::TimersRun() const {
+    return m_bMedDelaying || m_bMedRunning || m_bRemRunning || m_bRemSyncing;
 }
 
 long long CTimerDlg::MedPeriodSecs() const {

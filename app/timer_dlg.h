@@ -161,6 +161,7 @@ class CTimerDlg : public platform::Dialog {
     void KeepAwakeWhileMeditating();
     // While a meditation or reminder runs, its bells may ring at any moment.
     void HoldSoundWhileTimersRun();
+    bool TimersRun() const;
     long long RemPeriodSecs() const;
     int RandomRemSecs() const;
 

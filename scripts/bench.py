@@ -994,7 +994,6 @@ def memory_table():
                  if ours and theirs and not isinstance(ours[0], (bool, list)) and median(theirs)
                  else "")
         lines.append("| %s | %s | %s |" % (label, " | ".join(cell(n, key) for n in names), ratio))
-    ours = results["selvantora"]
     lines.append("| RSS after the bell less RSS idle (MB) | %s | |" % " | ".join(
         "%.2f" % (median(results[n]["rss_after_bell_mb"]) - median(results[n]["rss_10s_mb"]))
         if "rss_after_bell_mb" in results[n] else "—" for n in names))
