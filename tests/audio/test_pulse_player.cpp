@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "hosts/audio/bell_process.h"
 #include "hosts/audio/pulse_library.h"
 #include "hosts/audio/pulse_player.h"
 #include "res/chime.h"
@@ -219,6 +221,85 @@ TEST(Recordings, TheServerTellsAnInputFromAMonitorAndAMeter) {
     }
     EXPECT_FALSE(audio::AnyCall(player.Recordings()));
     EXPECT_EQ(std::system("pactl unload-module module-null-source"), 0);
+}
+
+// The program's bells ring from a process of its own, so the sound library
+// and all it brings leave with that process.
+bool ServerHasClient(pid_t pid) {
+    FILE* pactl = ::popen("pactl list clients", "r");
+    std::string clients;
+    for (int c; (c = std::fgetc(pactl)) != EOF;) {
+        clients += static_cast<char>(c);
+    }
+    ::pclose(pactl);
+    return clients.find("application.process.id = \"" + std::to_string(pid) + "\"") !=
+           std::string::npos;
+}
+
+bool Gone(pid_t pid) {
+    return ::kill(pid, 0) != 0 && errno == ESRCH;  // ended and reaped
+}
+
+TEST(BellProcess, RingsFromAProcessThatEndsWhenTheSoundIsLetGo) {
+    audio::BellProcess bells(SELVANTORA_BELL_HELPER);
+    EXPECT_EQ(bells.Remaining(), 0ms);
+    EXPECT_EQ(bells.Process(), -1);  // nothing started just to ask
+    bells.Prepare();
+    const pid_t pid = bells.Process();
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(bells.PlayFile(Folder() / "missing.wav", "Bell"), PlayResult::Unplayable);
+    EXPECT_EQ(bells.PlayFile(Folder() / "tone16.wav", "Bell"), PlayResult::Playing);
+    EXPECT_EQ(bells.PlayChime("Reminder bell"), PlayResult::Playing);
+    EXPECT_GT(bells.Remaining(), 15s);
+    EXPECT_EQ(bells.Process(), pid);
+    EXPECT_TRUE(ServerHasClient(pid));
+    EXPECT_EQ(SinkInputs(), 1);
+
+    ASSERT_EQ(std::system("pactl load-module module-null-source source_name=phone >/dev/null"), 0);
+    EXPECT_FALSE(bells.AnyCall());
+    {
+        Background call("parecord -d phone /dev/null");
+        bool heard = false;
+        for (int i = 0; i < 100 && !heard; ++i) {
+            heard = bells.AnyCall();
+            std::this_thread::sleep_for(50ms);
+        }
+        EXPECT_TRUE(heard);
+    }
+    EXPECT_EQ(std::system("pactl unload-module module-null-source"), 0);
+
+    bells.Stop();
+    EXPECT_EQ(bells.Process(), -1);
+    EXPECT_TRUE(Gone(pid));
+    EXPECT_FALSE(ServerHasClient(pid));
+    EXPECT_EQ(SinkInputs(), 0);
+}
+
+TEST(BellProcess, AHelperMissingKilledOrStuckIsSilenceNotAHang) {
+    audio::BellProcess none("");
+    EXPECT_EQ(none.PlayChime("Bell"), PlayResult::NoOutput);
+    EXPECT_FALSE(none.AnyCall());
+
+    // Killed between bells (or crashed): the next bell starts it afresh.
+    audio::BellProcess bells(SELVANTORA_BELL_HELPER);
+    ASSERT_EQ(bells.PlayChime("Bell"), PlayResult::Playing);
+    const pid_t killed = bells.Process();
+    ASSERT_EQ(::kill(killed, SIGKILL), 0);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(bells.PlayChime("Bell"), PlayResult::Playing);
+    EXPECT_NE(bells.Process(), killed);
+    EXPECT_TRUE(Gone(killed));
+    bells.Stop();
+
+    // One that never answers is given up on, and ended.
+    const std::filesystem::path stuck = Folder() / "stuck-bell";
+    std::ofstream(stuck) << "#!/bin/sh\nexec sleep 60\n";
+    std::filesystem::permissions(stuck, std::filesystem::perms::owner_all);
+    audio::BellProcess hung(stuck);
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_EQ(hung.PlayChime("Bell"), PlayResult::NoOutput);
+    EXPECT_LT(std::chrono::steady_clock::now() - began, 10s);
+    EXPECT_EQ(hung.Process(), -1);
 }
 
 }  // namespace
