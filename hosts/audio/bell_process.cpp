@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -25,6 +26,14 @@ namespace {
 // Longer than the slowest answer: a connection (0.5 s) and a listing (0.25 s)
 // or a stream's start. A process that takes longer is stuck, and is ended.
 constexpr int kAnswerMs = 3000;
+
+std::string Request(char what, std::string_view text = {}) {
+    std::string request;
+    request.reserve(1 + text.size());
+    request.push_back(what);
+    request.append(text);
+    return request;
+}
 
 }  // namespace
 
@@ -150,16 +159,15 @@ std::optional<std::string> BellProcess::Ask(const std::string& request, bool sta
 }
 
 void BellProcess::Prepare() {
-    if (Send(std::string(1, bell::kPrepare), true)) {
+    if (Send(Request(bell::kPrepare), true)) {
         ++unanswered_;
     }
 }
 
 PlayResult BellProcess::PlayFile(const std::filesystem::path& path, const std::string& name) {
-    std::string request(1, bell::kPlayFile);
-    request += name;
-    request += '\0';
-    request += path.string();
+    std::string request = Request(bell::kPlayFile, name);
+    request.push_back('\0');
+    request.append(path.string());
     if (request.size() > bell::kLargestRequest || name.find('\0') != std::string::npos) {
         return PlayResult::Unplayable;
     }
@@ -168,17 +176,17 @@ PlayResult BellProcess::PlayFile(const std::filesystem::path& path, const std::s
 }
 
 PlayResult BellProcess::PlayChime(const std::string& name) {
-    const auto answer = Ask(std::string(1, bell::kPlayChime) + name.substr(0, 256), true);
+    const auto answer = Ask(Request(bell::kPlayChime, std::string_view(name).substr(0, 256)), true);
     return answer ? static_cast<PlayResult>((*answer)[0]) : PlayResult::NoOutput;
 }
 
 bool BellProcess::AnyCall() {
-    const auto answer = Ask(std::string(1, bell::kAnyCall), true);
+    const auto answer = Ask(Request(bell::kAnyCall), true);
     return answer && (*answer)[0] == 1;
 }
 
 std::chrono::milliseconds BellProcess::Remaining() {
-    const auto answer = Ask(std::string(1, bell::kRemaining), false);
+    const auto answer = Ask(Request(bell::kRemaining), false);
     std::int64_t left = 0;
     if (answer && answer->size() == sizeof left) {
         std::memcpy(&left, answer->data(), sizeof left);
@@ -187,7 +195,7 @@ std::chrono::milliseconds BellProcess::Remaining() {
 }
 
 void BellProcess::CloseIfIdle() {
-    Ask(std::string(1, bell::kCloseIfIdle), false);
+    Ask(Request(bell::kCloseIfIdle), false);
 }
 
 std::filesystem::path BellHelperBeside(const std::filesystem::path& program,
