@@ -392,19 +392,27 @@ def soak():
     """The meditation's Test Sound pressed 1,000 times, each bell cutting the
     one before: resident memory, open descriptors, threads and the streams the
     program holds on the sound server, after 10 bells and after 1,000, each
-    time once the player has fallen idle."""
+    time once the player has fallen idle; and the bell process's memory and
+    descriptors while the last of them rang."""
     p, _, _ = launch([PROGRAM], sink="test")
     window, _ = window_of(p.pid)
     keys(window, "Tab", "Tab", "Tab")  # the meditation's Test Sound
     r = results.setdefault("selvantora", {})
 
     def sample(bells):
+        # The bell process, which has rung them all, while the last still rings.
+        bell = bell_process(p.pid)
+        try:
+            ringing = {"bell_rss_mb": smaps(bell)[0], "bell_fds": len(os.listdir("/proc/%d/fd" % bell))}
+        except (OSError, TypeError):
+            ringing = {"bell_rss_mb": float("nan"), "bell_fds": -1}
         time.sleep(25)  # the chime's 20 s, then the player's idle close
         inputs = [line for line in run("pactl", "list", "short", "sink-inputs").stdout.splitlines()
                   if line.strip()]
         r["soak_%d" % bells] = {
             "rss_mb": rss_mb(p.pid), "fds": len(os.listdir("/proc/%d/fd" % p.pid)),
-            "threads": len(os.listdir("/proc/%d/task" % p.pid)), "sink_inputs": len(inputs)}
+            "threads": len(os.listdir("/proc/%d/task" % p.pid)), "sink_inputs": len(inputs),
+            "bell_process_after": bell_process(p.pid) is not None, **ringing}
         log("after %d bells: %s" % (bells, r["soak_%d" % bells]))
 
     pressed = 0
@@ -423,8 +431,11 @@ def soak_row():
     few, many = r.get("soak_10"), r.get("soak_1000")
     if not few or not many:
         return "| after 1,000 bells | — |%s |" % (" — |" * len(PEERS))
-    cell = lambda v: "%.1f MB, %d fds, %d threads, %d sink inputs" % (
-        v["rss_mb"], v["fds"], v["threads"], v["sink_inputs"])
+    cell = lambda v: ("%.1f MB, %d fds, %d threads, %d sink inputs (the bell process while the"
+                      " last rang: %.1f MB, %d fds; after: %s)" % (
+                          v["rss_mb"], v["fds"], v["threads"], v["sink_inputs"],
+                          v.get("bell_rss_mb", float("nan")), v.get("bell_fds", -1),
+                          "gone" if not v.get("bell_process_after") else "running"))
     return ("| after 10 bells; after 1,000 (resident, descriptors, threads, streams) | %s; %s |%s"
             " the same |" % (cell(few), cell(many), " — |" * len(PEERS)))
 
@@ -976,9 +987,12 @@ def memory():
             on = rec.onsets()
             r.setdefault("first_bell_lag_ms", []).append((on[0] - due) * 1000 if on else float("nan"))
             try:
+                after = smaps(p.pid)
                 for key, v in zip(("rss_after_bell_mb", "pss_after_bell_mb",
-                                   "private_dirty_after_bell_mb"), smaps(p.pid)):
+                                   "private_dirty_after_bell_mb"), after):
                     r.setdefault(key, []).append(v)
+                if len(r.get("rss_before_bell_mb", [])) > len(r.get("rss_bell_growth_mb", [])):
+                    r.setdefault("rss_bell_growth_mb", []).append(after[0] - r["rss_before_bell_mb"][-1])
                 for key, v in loaded(p.pid).items():
                     r.setdefault(key + "_after_bell", []).append(v)
             except OSError:
@@ -1034,10 +1048,8 @@ def memory_table():
                  else "")
         lines.append("| %s | %s | %s |" % (label, " | ".join(cell(n, key) for n in names), ratio))
     lines.append("| RSS after the bell less RSS 10 s after start, the same process (MB) | %s | |"
-                 % " | ".join(
-                     "%.2f" % median([a - b for a, b in zip(results[n]["rss_after_bell_mb"],
-                                                            results[n]["rss_before_bell_mb"])])
-                     if results[n].get("rss_after_bell_mb") else "—" for n in names))
+                 % " | ".join("%.2f" % median(results[n]["rss_bell_growth_mb"])
+                              if results[n].get("rss_bell_growth_mb") else "—" for n in names))
     return "\n".join(lines)
 
 

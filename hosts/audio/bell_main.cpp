@@ -27,8 +27,11 @@ void Answer(char byte) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     using namespace audio;
+    if (argc != 2 || std::string(argv[1]) != bell::kVersion) {
+        return 2;
+    }
     PulsePlayer player;
     std::vector<char> packet(bell::kLargestRequest);
     for (;;) {
@@ -47,7 +50,7 @@ int main() {
         switch (packet[0]) {
             case bell::kPrepare:
                 player.Prepare();
-                Answer(1);
+                Answer(bell::kPrepared);
                 break;
             case bell::kPlayFile: {
                 const std::size_t nul = text.find('\0');
@@ -74,7 +77,7 @@ int main() {
                 Answer(1);
                 break;
             default:
-                Answer(0);
+                Answer(bell::kUnknown);
         }
     }
     player.Stop();

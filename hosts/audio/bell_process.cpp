@@ -8,13 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <thread>
 #include <utility>
-#include <vector>
 
 #include "hosts/audio/bell_protocol.h"
 
@@ -23,9 +23,15 @@ extern char** environ;
 namespace audio {
 namespace {
 
-// Longer than the slowest answer: a connection (0.5 s) and a listing (0.25 s)
-// or a stream's start. A process that takes longer is stuck, and is ended.
-constexpr int kAnswerMs = 3000;
+using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
+
+// Longer than the slowest answer: the first, when the process starts, loads
+// the sound library and connects (up to 0.5 s) and then lists the server's
+// recordings (0.25 s) or starts a stream. One that takes longer is stuck.
+constexpr milliseconds kAnswer{3000};
+// A process let go ends at once; one that has not ended by then is ended.
+constexpr milliseconds kEnding{200};
 
 std::string Request(char what, std::string_view text = {}) {
     std::string request;
@@ -41,9 +47,14 @@ BellProcess::BellProcess(std::filesystem::path helper) : helper_(std::move(helpe
 
 BellProcess::~BellProcess() {
     Stop();
+    for (const pid_t pid : ending_) {
+        ::kill(pid, SIGKILL);
+    }
+    Reap();
 }
 
 bool BellProcess::Start() {
+    Reap();
     if (helper_.empty()) {
         return false;
     }
@@ -67,8 +78,9 @@ bool BellProcess::Start() {
     ::posix_spawnattr_setsigmask(&attributes, &none);
     ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
     const std::string path = helper_.string();
-    char name[] = "selvantora-bell";
-    char* argv[] = {name, nullptr};
+    std::string name = "selvantora-bell";
+    std::string version = bell::kVersion;
+    char* argv[] = {name.data(), version.data(), nullptr};
     const bool started = ends[1] >= 0 && ::posix_spawn(&pid_, path.c_str(), &actions, &attributes,
                                                        argv, environ) == 0;
     ::posix_spawnattr_destroy(&attributes);
@@ -83,6 +95,7 @@ bool BellProcess::Start() {
     }
     socket_ = ends[0];
     unanswered_ = 0;
+    played_ = false;
     return true;
 }
 
@@ -93,19 +106,34 @@ void BellProcess::Stop() {
     ::close(socket_);  // the process lets the server go and ends
     socket_ = -1;
     // Reaped here, so no finished process lingers; one that does not end
-    // promptly is stuck, and is ended.
-    for (int i = 0; i < 200; ++i) {
-        const pid_t done = ::waitpid(pid_, nullptr, WNOHANG);
-        if (done == pid_ || (done < 0 && errno != EINTR)) {
-            pid_ = -1;
+    // promptly is stuck, and is ended. Never waited on for long: one stuck
+    // past a kill is reaped later.
+    const pid_t pid = std::exchange(pid_, -1);
+    auto deadline = Clock::now() + kEnding;
+    bool killed = false;
+    for (;;) {
+        const pid_t done = ::waitpid(pid, nullptr, WNOHANG);
+        if (done == pid || (done < 0 && errno != EINTR)) {
             return;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (Clock::now() >= deadline) {
+            if (killed) {
+                ending_.push_back(pid);
+                return;
+            }
+            ::kill(pid, SIGKILL);
+            killed = true;
+            deadline = Clock::now() + kEnding;
+        }
+        std::this_thread::sleep_for(milliseconds(1));
     }
-    ::kill(pid_, SIGKILL);
-    while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
-    }
-    pid_ = -1;
+}
+
+void BellProcess::Reap() {
+    std::erase_if(ending_, [](pid_t pid) {
+        const pid_t done = ::waitpid(pid, nullptr, WNOHANG);
+        return done == pid || (done < 0 && errno != EINTR);
+    });
 }
 
 bool BellProcess::Send(const std::string& request, bool start) {
@@ -126,21 +154,26 @@ bool BellProcess::Send(const std::string& request, bool start) {
     return false;
 }
 
-std::optional<std::string> BellProcess::Receive() {
-    pollfd ready{socket_, POLLIN, 0};
-    int polled;
-    do {
-        polled = ::poll(&ready, 1, kAnswerMs);
-    } while (polled < 0 && errno == EINTR);
-    if (polled == 1) {
-        char answer[16];
-        ssize_t got;
-        do {
-            got = ::recv(socket_, answer, sizeof answer, 0);
-        } while (got < 0 && errno == EINTR);
-        if (got > 0) {
-            return std::string(answer, static_cast<std::size_t>(got));
+std::optional<std::string> BellProcess::Receive(Deadline deadline) {
+    for (;;) {
+        const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
+        pollfd ready{socket_, POLLIN, 0};
+        const int polled =
+            ::poll(&ready, 1, static_cast<int>(std::max<long long>(0, left.count())));
+        if (polled < 0 && errno == EINTR) {
+            continue;
         }
+        if (polled == 1) {
+            char answer[16];
+            ssize_t got;
+            do {
+                got = ::recv(socket_, answer, sizeof answer, 0);
+            } while (got < 0 && errno == EINTR);
+            if (got > 0) {
+                return std::string(answer, static_cast<std::size_t>(got));
+            }
+        }
+        break;
     }
     Stop();
     return std::nullopt;
@@ -150,12 +183,30 @@ std::optional<std::string> BellProcess::Ask(const std::string& request, bool sta
     if (!Send(request, start)) {
         return std::nullopt;
     }
+    const Deadline deadline = Clock::now() + kAnswer;
     for (; unanswered_ > 0; --unanswered_) {
-        if (!Receive()) {
+        const auto answer = Receive(deadline);
+        if (!answer || *answer != std::string(1, bell::kPrepared)) {
+            Stop();
             return std::nullopt;
         }
     }
-    return Receive();
+    return Receive(deadline);
+}
+
+PlayResult BellProcess::Played(const std::optional<std::string>& answer) {
+    // Anything but one known answer is a process that does not speak our
+    // language: silence, as without a server.
+    if (!answer || answer->size() != 1 ||
+        ((*answer)[0] != static_cast<char>(PlayResult::Playing) &&
+         (*answer)[0] != static_cast<char>(PlayResult::Unplayable) &&
+         (*answer)[0] != static_cast<char>(PlayResult::NoOutput))) {
+        Stop();
+        return PlayResult::NoOutput;
+    }
+    const auto result = static_cast<PlayResult>((*answer)[0]);
+    played_ = played_ || result == PlayResult::Playing;
+    return result;
 }
 
 void BellProcess::Prepare() {
@@ -171,41 +222,51 @@ PlayResult BellProcess::PlayFile(const std::filesystem::path& path, const std::s
     if (request.size() > bell::kLargestRequest || name.find('\0') != std::string::npos) {
         return PlayResult::Unplayable;
     }
-    const auto answer = Ask(request, true);
-    return answer ? static_cast<PlayResult>((*answer)[0]) : PlayResult::NoOutput;
+    return Played(Ask(request, true));
 }
 
 PlayResult BellProcess::PlayChime(const std::string& name) {
-    const auto answer = Ask(Request(bell::kPlayChime, std::string_view(name).substr(0, 256)), true);
-    return answer ? static_cast<PlayResult>((*answer)[0]) : PlayResult::NoOutput;
+    const std::string request = Request(bell::kPlayChime, name);
+    if (request.size() > bell::kLargestRequest) {
+        return PlayResult::NoOutput;
+    }
+    return Played(Ask(request, true));
 }
 
 bool BellProcess::AnyCall() {
     const auto answer = Ask(Request(bell::kAnyCall), true);
-    return answer && (*answer)[0] == 1;
+    return answer && *answer == std::string(1, 1);
 }
 
-std::chrono::milliseconds BellProcess::Remaining() {
+milliseconds BellProcess::Remaining() {
+    if (!played_) {
+        return milliseconds(0);
+    }
     const auto answer = Ask(Request(bell::kRemaining), false);
     std::int64_t left = 0;
     if (answer && answer->size() == sizeof left) {
         std::memcpy(&left, answer->data(), sizeof left);
     }
-    return std::chrono::milliseconds(left);
+    return milliseconds(std::max<std::int64_t>(0, left));
 }
 
 void BellProcess::CloseIfIdle() {
-    Ask(Request(bell::kCloseIfIdle), false);
+    if (played_) {
+        Ask(Request(bell::kCloseIfIdle), false);
+    }
 }
 
 std::filesystem::path BellHelperBeside(const std::filesystem::path& program,
                                        const std::filesystem::path& libexecDir) {
+    if (!program.is_absolute()) {
+        return {};  // never a file of the folder the program runs in
+    }
     const std::filesystem::path folder = program.parent_path();
     std::error_code error;
-    // Installed, then in the build's own folder.
+    // As built, then as installed.
     for (const std::filesystem::path& helper :
-         {folder / ".." / libexecDir / "selvantora" / "selvantora-bell",
-          folder / "selvantora-bell"}) {
+         {folder / "selvantora-bell",
+          folder / ".." / libexecDir / "selvantora" / "selvantora-bell"}) {
         if (std::filesystem::is_regular_file(helper, error)) {
             return helper.lexically_normal();
         }

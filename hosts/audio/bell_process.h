@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "hosts/audio/pulse_player.h"
 
@@ -28,6 +29,8 @@ class BellProcess {
     void Prepare();
     // Whether another program records a call; asks the server.
     bool AnyCall();
+    // Asked of the process only once it has played something: readying the
+    // sound never waits on it.
     std::chrono::milliseconds Remaining();
     void CloseIfIdle();
     // Stops any sound, and the process with it.
@@ -37,18 +40,24 @@ class BellProcess {
     pid_t Process() const { return pid_; }
 
   private:
+    using Deadline = std::chrono::steady_clock::time_point;
     bool Start();
     bool Send(const std::string& request, bool start);
     std::optional<std::string> Ask(const std::string& request, bool start);
-    std::optional<std::string> Receive();
+    std::optional<std::string> Receive(Deadline deadline);
+    PlayResult Played(const std::optional<std::string>& answer);
+    void Reap();
 
     std::filesystem::path helper_;
     int socket_ = -1;
     pid_t pid_ = -1;
-    int unanswered_ = 0;  // Prepare's answers, still to be read
+    int unanswered_ = 0;         // Prepare's answers, still to be read
+    bool played_ = false;        // by this process
+    std::vector<pid_t> ending_;  // stopped, not yet reaped
 };
 
-// Where the installed or built program's bell process is, beside `program`.
+// Where the bell process of `program` (an absolute path) is: beside it, as
+// built, or in its installation's libexecDir; empty when neither.
 std::filesystem::path BellHelperBeside(const std::filesystem::path& program,
                                        const std::filesystem::path& libexecDir);
 

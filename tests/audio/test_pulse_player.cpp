@@ -275,10 +275,39 @@ TEST(BellProcess, RingsFromAProcessThatEndsWhenTheSoundIsLetGo) {
     EXPECT_EQ(SinkInputs(), 0);
 }
 
-TEST(BellProcess, AHelperMissingKilledOrStuckIsSilenceNotAHang) {
-    audio::BellProcess none("");
-    EXPECT_EQ(none.PlayChime("Bell"), PlayResult::NoOutput);
-    EXPECT_FALSE(none.AnyCall());
+// A stand-in for the bell process: a shell script in the test's folder.
+std::filesystem::path Script(const std::string& name, const std::string& body) {
+    const std::filesystem::path file = Folder() / name;
+    std::ofstream(file) << "#!/bin/sh\n" << body << "\n";
+    std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+    return file;
+}
+
+TEST(BellProcess, ReadyingNeverWaitsOnTheProcess) {
+    // One slow to start: a loaded machine, a cold disk.
+    audio::BellProcess bells(
+        Script("slow-bell", std::string("sleep 1; exec ") + SELVANTORA_BELL_HELPER + " \"$@\""));
+    const auto began = std::chrono::steady_clock::now();
+    bells.Prepare();
+    EXPECT_EQ(bells.Remaining(), 0ms);
+    bells.CloseIfIdle();
+    EXPECT_LT(std::chrono::steady_clock::now() - began, 500ms);
+    EXPECT_EQ(bells.PlayChime("Bell"), PlayResult::Playing);  // once it is up
+    EXPECT_GT(bells.Remaining(), 15s);
+}
+
+TEST(BellProcess, AHelperMissingOfAnotherVersionKilledOrStuckIsSilenceNotAHang) {
+    const std::filesystem::path notRunnable = Folder() / "not-runnable-bell";
+    std::ofstream(notRunnable) << "#!/bin/sh\n";
+    for (const std::filesystem::path& helper :
+         {std::filesystem::path(), Folder() / "no-such-bell", notRunnable,
+          Script("older-bell", std::string("exec ") + SELVANTORA_BELL_HELPER + " bells-0")}) {
+        SCOPED_TRACE(helper.string());
+        audio::BellProcess bells(helper);
+        EXPECT_EQ(bells.PlayChime("Bell"), PlayResult::NoOutput);
+        EXPECT_FALSE(bells.AnyCall());
+        EXPECT_EQ(bells.Process(), -1);
+    }
 
     // Killed between bells (or crashed): the next bell starts it afresh.
     audio::BellProcess bells(SELVANTORA_BELL_HELPER);
@@ -291,15 +320,41 @@ TEST(BellProcess, AHelperMissingKilledOrStuckIsSilenceNotAHang) {
     EXPECT_TRUE(Gone(killed));
     bells.Stop();
 
-    // One that never answers is given up on, and ended.
-    const std::filesystem::path stuck = Folder() / "stuck-bell";
-    std::ofstream(stuck) << "#!/bin/sh\nexec sleep 60\n";
-    std::filesystem::permissions(stuck, std::filesystem::perms::owner_all);
-    audio::BellProcess hung(stuck);
+    // One that never answers is given up on in 3 s, and ended.
+    const std::filesystem::path said = Folder() / "stuck-bell.pid";
+    audio::BellProcess hung(Script("stuck-bell", "echo $$ >" + said.string() + "; exec sleep 60"));
     const auto began = std::chrono::steady_clock::now();
     EXPECT_EQ(hung.PlayChime("Bell"), PlayResult::NoOutput);
-    EXPECT_LT(std::chrono::steady_clock::now() - began, 10s);
+    const auto took = std::chrono::steady_clock::now() - began;
+    EXPECT_GE(took, 3s);
+    EXPECT_LT(took, 10s);
     EXPECT_EQ(hung.Process(), -1);
+    pid_t stuck = 0;
+    std::ifstream(said) >> stuck;
+    ASSERT_GT(stuck, 0);
+    EXPECT_TRUE(Gone(stuck));
+}
+
+TEST(BellProcess, TheHelperIsFoundBesideTheProgramOrInItsInstallation) {
+    namespace fs = std::filesystem;
+    const fs::path top = fs::absolute(Folder() / "tree");
+    fs::create_directories(top / "build");
+    fs::create_directories(top / "usr/bin");
+    fs::create_directories(top / "usr/libexec/selvantora");
+    fs::create_directories(top / "odd/bin/selvantora-bell");  // a folder so named
+    std::ofstream(top / "build/selvantora-bell");
+    std::ofstream(top / "usr/libexec/selvantora/selvantora-bell");
+    EXPECT_EQ(audio::BellHelperBeside(top / "build/selvantora", "libexec"),
+              top / "build/selvantora-bell");
+    EXPECT_EQ(audio::BellHelperBeside(top / "usr/bin/selvantora", "libexec"),
+              top / "usr/libexec/selvantora/selvantora-bell");
+    EXPECT_EQ(audio::BellHelperBeside(top / "odd/bin/selvantora", "libexec"), fs::path());
+    // Not a path the program knows: never a file of the folder it runs in.
+    const fs::path was = fs::current_path();
+    fs::current_path(top / "build");
+    EXPECT_EQ(audio::BellHelperBeside(fs::path(), "libexec"), fs::path());
+    EXPECT_EQ(audio::BellHelperBeside("selvantora", "libexec"), fs::path());
+    fs::current_path(was);
 }
 
 }  // namespace
