@@ -55,8 +55,12 @@ double Distance(double x, double y) {
 }  // namespace
 
 Image RenderPicture(int width, int height) {
-    Image image{width, height,
-                std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height)};
+    return RenderPictureArea(width, height, 0, 0, width, height);
+}
+
+Image RenderPictureArea(int width, int height, int left, int top, int columns, int rows) {
+    Image image{columns, rows,
+                std::vector<std::uint32_t>(static_cast<std::size_t>(columns) * rows)};
     const Rgb zenith{0.10, 0.12, 0.30}, dusk{0.55, 0.36, 0.52}, glow{0.98, 0.74, 0.52};
     const Rgb farHills{0.33, 0.27, 0.45}, nearHills{0.16, 0.14, 0.27}, shore{0.08, 0.08, 0.15};
     const double horizon = 0.62;
@@ -100,10 +104,10 @@ Image RenderPicture(int width, int height) {
         return c;
     };
 
-    for (int y = 0; y < height; ++y) {
+    for (int y = top; y < top + rows; ++y) {
         const double v = (y + 0.5) / height;
         const double ripple = 0.004 * std::sin(v * 900.0);
-        for (int x = 0; x < width; ++x) {
+        for (int x = left; x < left + columns; ++x) {
             const double u = (x + 0.5) / width;
             Rgb c;
             if (v < horizon) {
@@ -119,7 +123,7 @@ Image RenderPicture(int width, int height) {
             // A soft vignette keeps the eye in the middle.
             const double edge = Distance(u - 0.5, (v - 0.5) * 0.8);
             c = Mix(c, Rgb{0.03, 0.03, 0.08}, Smooth(0.45, 0.75, edge) * 0.6);
-            image.argb[static_cast<std::size_t>(y) * width + x] = Pack(c);
+            image.argb[static_cast<std::size_t>(y - top) * columns + (x - left)] = Pack(c);
         }
     }
     return image;

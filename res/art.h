@@ -16,6 +16,9 @@ struct Image {
 
 // The window picture: dusk over a mountain lake. 211 x 307 is its own size.
 Image RenderPicture(int width = 211, int height = 307);
+// Part of it: `columns` x `rows` pixels from (left, top) of the picture at
+// width x height, the same pixels as there in the whole.
+Image RenderPictureArea(int width, int height, int left, int top, int columns, int rows);
 // The Options window's picture: the singing bowl in the evening light.
 Image RenderOptionsPicture(int width, int height);
 // The application icon: a singing bowl on a dark round ground.

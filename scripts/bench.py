@@ -297,6 +297,21 @@ def loaded(pid):
             "descriptors": len(os.listdir("/proc/%d/fd" % pid))}
 
 
+def bell_process(pid):
+    """The program's bell process, while one runs."""
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                name, _, rest = f.read().partition(") ")
+        except OSError:
+            continue
+        if name.endswith("(selvantora-bell") and int(rest.split()[1]) == pid:
+            return int(entry)
+    return None
+
+
 def wakeups(pid):
     total = 0
     for task in os.listdir("/proc/%d/task" % pid):
@@ -377,19 +392,27 @@ def soak():
     """The meditation's Test Sound pressed 1,000 times, each bell cutting the
     one before: resident memory, open descriptors, threads and the streams the
     program holds on the sound server, after 10 bells and after 1,000, each
-    time once the player has fallen idle."""
+    time once the player has fallen idle; and the bell process's memory and
+    descriptors while the last of them rang."""
     p, _, _ = launch([PROGRAM], sink="test")
     window, _ = window_of(p.pid)
     keys(window, "Tab", "Tab", "Tab")  # the meditation's Test Sound
     r = results.setdefault("selvantora", {})
 
     def sample(bells):
+        # The bell process, which has rung them all, while the last still rings.
+        bell = bell_process(p.pid)
+        try:
+            ringing = {"bell_rss_mb": smaps(bell)[0], "bell_fds": len(os.listdir("/proc/%d/fd" % bell))}
+        except (OSError, TypeError):
+            ringing = {"bell_rss_mb": float("nan"), "bell_fds": -1}
         time.sleep(25)  # the chime's 20 s, then the player's idle close
         inputs = [line for line in run("pactl", "list", "short", "sink-inputs").stdout.splitlines()
                   if line.strip()]
         r["soak_%d" % bells] = {
             "rss_mb": rss_mb(p.pid), "fds": len(os.listdir("/proc/%d/fd" % p.pid)),
-            "threads": len(os.listdir("/proc/%d/task" % p.pid)), "sink_inputs": len(inputs)}
+            "threads": len(os.listdir("/proc/%d/task" % p.pid)), "sink_inputs": len(inputs),
+            "bell_process_after": bell_process(p.pid) is not None, **ringing}
         log("after %d bells: %s" % (bells, r["soak_%d" % bells]))
 
     pressed = 0
@@ -408,8 +431,11 @@ def soak_row():
     few, many = r.get("soak_10"), r.get("soak_1000")
     if not few or not many:
         return "| after 1,000 bells | — |%s |" % (" — |" * len(PEERS))
-    cell = lambda v: "%.1f MB, %d fds, %d threads, %d sink inputs" % (
-        v["rss_mb"], v["fds"], v["threads"], v["sink_inputs"])
+    cell = lambda v: ("%.1f MB, %d fds, %d threads, %d sink inputs (the bell process while the"
+                      " last rang: %.1f MB, %d fds; after: %s)" % (
+                          v["rss_mb"], v["fds"], v["threads"], v["sink_inputs"],
+                          v.get("bell_rss_mb", float("nan")), v.get("bell_fds", -1),
+                          "gone" if not v.get("bell_process_after") else "running"))
     return ("| after 10 bells; after 1,000 (resident, descriptors, threads, streams) | %s; %s |%s"
             " the same |" % (cell(few), cell(many), " — |" * len(PEERS)))
 
@@ -893,9 +919,10 @@ def memory():
     """The program against the bare reference window, one after another in
     the same minutes (and against an earlier build of it, BENCH_BEFORE):
     start-up, CPU by the first frame, and memory, threads and descriptors
-    10 s after start; then a first bell (the start bell of a meditation with
-    a 5-second delay and no period, so nothing runs after it) and memory once
-    the chime and 30 s of quiet are over."""
+    10 s after start; then a first bell (a quarter-hour clock bell, the wall
+    clock alone set ahead, no key pressed), the bell process's own memory
+    while the chime rings, and the program's once the chime and 30 s of quiet
+    are over, against its own at 10 s."""
     progs = [("selvantora", PROGRAM), ("bare Qt window", REFERENCE)]
     if os.environ.get("BENCH_BEFORE"):
         progs.insert(0, ("before", os.environ["BENCH_BEFORE"]))
@@ -920,36 +947,57 @@ def memory():
     ringing = [(name, prog, sink) for (name, prog), sink in
                zip([x for x in progs if x[0] != "bare Qt window"], ("test", "clock"))]
     for _ in range(MEMORY_ROUNDS):
+        # The first bell is a clock bell, the wall clock alone set so a quarter
+        # hour comes 16 s after start: no key is pressed, so what the program
+        # holds afterwards is the bell's doing, against its own figure at 10 s.
+        now = time.time()
+        local = datetime.datetime.fromtimestamp(now)
+        quarter = local.replace(minute=local.minute // 15 * 15, second=0, microsecond=0)
+        due = now + 16
+        shift = os.path.join(work, "wall-clock-offset")
+        wall_clock.set_offset(shift, (quarter + datetime.timedelta(minutes=15)).timestamp() - due)
+        extra = {"LD_PRELOAD": WALL_CLOCK_SHIFT, "WALL_CLOCK_SHIFT_FILE": shift}
         running = []
         for name, prog, sink in ringing:
             folder = tempfile.mkdtemp(dir=work)
-            settings(folder, med_pos=13, custom_med=1, delay_pos=1)
-            p, _, _ = launch([prog], sink=sink, folder=folder)
-            window, _ = window_of(p.pid)
-            if window is None:
-                log("%s showed no window (status %s): %s" % (name, p.poll(), said(folder)))
-                stop(p)
+            settings(folder, clock_bells=1)
+            p, _, _ = launch([prog], sink=sink, extra=extra, folder=folder)
+            running.append((name, p, Recording(sink)))
+        time.sleep(max(0, now + 10 - time.time()))
+        for name, p, rec in running:
+            try:
+                results[name].setdefault("rss_before_bell_mb", []).append(smaps(p.pid)[0])
+            except OSError:
+                log("%s ended within 10 s (status %s)" % (name, p.poll()))
+        time.sleep(max(0, due + 8 - time.time()))  # the chime well under way
+        for name, p, rec in running:
+            bell = bell_process(p.pid)
+            if bell is None:
                 continue
-            running.append((name, p, window, Recording(sink)))
-        time.sleep(3)
-        clicks = []
-        for name, p, window, rec in running:
-            run("xdotool", "windowfocus", "--sync", window)
-            run("xdotool", "key", "--delay", "15", *["Tab"] * 8)
-            clicks.append(time.time())
-            run("xdotool", "key", "space")
-        time.sleep(5 + 20 + 2 + 30)  # the delay, the chime, the player's tail, the quiet
-        for (name, p, window, rec), clicked in zip(running, clicks):
+            try:
+                for key, v in zip(("bell_rss_mb", "bell_pss_mb", "bell_private_dirty_mb"),
+                                  smaps(bell)):
+                    results[name].setdefault(key, []).append(v)
+            except OSError:
+                pass
+        time.sleep(max(0, due + 20 + 2 + 30 - time.time()))  # the chime, the tail, the quiet
+        for name, p, rec in running:
             rec.stop()
             r = results[name]
             on = rec.onsets()
-            r.setdefault("first_bell_lag_ms", []).append(
-                (on[0] - (clicked + 5)) * 1000 if on else float("nan"))
-            for key, v in zip(("rss_after_bell_mb", "pss_after_bell_mb",
-                               "private_dirty_after_bell_mb"), smaps(p.pid)):
-                r.setdefault(key, []).append(v)
-            for key, v in loaded(p.pid).items():
-                r.setdefault(key + "_after_bell", []).append(v)
+            r.setdefault("first_bell_lag_ms", []).append((on[0] - due) * 1000 if on else float("nan"))
+            try:
+                after = smaps(p.pid)
+                for key, v in zip(("rss_after_bell_mb", "pss_after_bell_mb",
+                                   "private_dirty_after_bell_mb"), after):
+                    r.setdefault(key, []).append(v)
+                if len(r.get("rss_before_bell_mb", [])) > len(r.get("rss_bell_growth_mb", [])):
+                    r.setdefault("rss_bell_growth_mb", []).append(after[0] - r["rss_before_bell_mb"][-1])
+                for key, v in loaded(p.pid).items():
+                    r.setdefault(key + "_after_bell", []).append(v)
+            except OSError:
+                log("%s ended before the bell was over (status %s)" % (name, p.poll()))
+            r.setdefault("bell_process_after_bell", []).append(bell_process(p.pid) is not None)
             stop(p)
     log(json.dumps(results, indent=1))
 
@@ -980,23 +1028,28 @@ def memory_table():
                        ("descriptors 10 s after start", "descriptors_10s"),
                        ("sound library loaded 10 s after start", "sound_library_10s"),
                        ("image plugins loaded 10 s after start", "image_plugins_10s"),
-                       ("first bell's lag, the start bell after a 5 s delay (ms)",
+                       ("first bell's lag, a quarter-hour bell, the wall clock set ahead (ms)",
                         "first_bell_lag_ms"),
+                       ("RSS 10 s after start, the bell's run (MB)", "rss_before_bell_mb"),
                        ("RSS after the first bell and 30 s of quiet (MB)", "rss_after_bell_mb"),
                        ("PSS, the same (MB)", "pss_after_bell_mb"),
                        ("private dirty, the same (MB)", "private_dirty_after_bell_mb"),
                        ("threads, the same", "threads_after_bell"),
                        ("descriptors, the same", "descriptors_after_bell"),
-                       ("sound library loaded, the same", "sound_library_after_bell")):
+                       ("sound library loaded, the same", "sound_library_after_bell"),
+                       ("the bell process 8 s into the chime: RSS (MB)", "bell_rss_mb"),
+                       ("the same: PSS (MB)", "bell_pss_mb"),
+                       ("the same: private dirty (MB)", "bell_private_dirty_mb"),
+                       ("a bell process running after the bell", "bell_process_after_bell")):
         ours = results["selvantora"].get(key)
         theirs = ref.get(key)
         ratio = ("%.3f" % (median(ours) / median(theirs))
                  if ours and theirs and not isinstance(ours[0], (bool, list)) and median(theirs)
                  else "")
         lines.append("| %s | %s | %s |" % (label, " | ".join(cell(n, key) for n in names), ratio))
-    lines.append("| RSS after the bell less RSS idle (MB) | %s | |" % " | ".join(
-        "%.2f" % (median(results[n]["rss_after_bell_mb"]) - median(results[n]["rss_10s_mb"]))
-        if "rss_after_bell_mb" in results[n] else "—" for n in names))
+    lines.append("| RSS after the bell less RSS 10 s after start, the same process (MB) | %s | |"
+                 % " | ".join("%.2f" % median(results[n]["rss_bell_growth_mb"])
+                              if results[n].get("rss_bell_growth_mb") else "—" for n in names))
     return "\n".join(lines)
 
 

@@ -23,6 +23,29 @@ TEST(Art, ThePicturesArePicturesNotPatterns) {
     EXPECT_GT(DistinctColours(res::RenderOptionsPicture(116, 115)), 300u);
 }
 
+TEST(Art, PartOfThePictureIsTheSamePixelsAsInTheWhole) {
+    const int width = 282, height = 330;
+    const res::Image whole = res::RenderPicture(width, height);
+    struct Area {
+        int left, top, columns, rows;
+    };
+    // A corner, a band across the lake, a pixel by the sun's edge, the last pixel.
+    for (const Area a : {Area{0, 0, 40, 25}, Area{0, 250, width, 13}, Area{150, 160, 1, 1},
+                         Area{width - 1, height - 1, 1, 1}}) {
+        const res::Image part =
+            res::RenderPictureArea(width, height, a.left, a.top, a.columns, a.rows);
+        ASSERT_EQ(part.width, a.columns);
+        ASSERT_EQ(part.height, a.rows);
+        for (int y = 0; y < a.rows; ++y) {
+            for (int x = 0; x < a.columns; ++x) {
+                ASSERT_EQ(part.argb[static_cast<std::size_t>(y) * a.columns + x],
+                          whole.argb[static_cast<std::size_t>(a.top + y) * width + a.left + x])
+                    << a.left + x << "," << a.top + y;
+            }
+        }
+    }
+}
+
 TEST(Art, TheIconIsRoundOnATransparentGround) {
     for (int size : {16, 32, 48, 256}) {
         const res::Image icon = res::RenderIcon(size);

@@ -349,10 +349,7 @@ QWidget* DialogView::Build(const platform::Control& control) {
             break;
         }
         case ControlKind::Picture: {
-            auto* picture = new QLabel(this);
-            picture->setPixmap(Picture(t.resource, rect.size()));
-            picture->setFrameShape(QFrame::NoFrame);
-            widget = picture;
+            widget = new PictureView(t.resource, this);
             break;
         }
         case ControlKind::PushButton: {

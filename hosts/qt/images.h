@@ -2,12 +2,26 @@
 #pragma once
 
 #include <QIcon>
-#include <QPixmap>
+#include <QWidget>
 
 namespace qthost {
 
 QIcon AppIcon();
-// A picture resource drawn at the size its control has on this screen.
-QPixmap Picture(int resource, QSize size);
+
+// A picture resource, drawn at the size and scale it has on its screen
+// whenever it is painted, and kept nowhere between: the clock readout over
+// it repaints only the band beneath itself.
+class PictureView : public QWidget {
+    Q_OBJECT
+
+  public:
+    PictureView(int resource, QWidget* parent);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    int resource_;
+};
 
 }  // namespace qthost

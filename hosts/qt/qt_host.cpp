@@ -1,6 +1,5 @@
 #include "hosts/qt/qt_host.h"
 
-#include <malloc.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 #include <QCoreApplication>
@@ -19,7 +18,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "hosts/audio/resident.h"
+#include "hosts/audio/bell_process.h"
 #include "hosts/qt/autostart.h"
 #include "hosts/qt/background_portal.h"
 #include "hosts/qt/busy.h"
@@ -28,7 +27,6 @@
 #include "platform/dialog.h"
 #include "platform/files.h"
 #include "platform/windows_order.h"
-#include "res/chime.h"
 
 namespace qthost {
 
@@ -40,6 +38,11 @@ std::int64_t BootClockNs() {
     return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
+std::filesystem::path ProgramFile() {
+    std::error_code error;
+    return std::filesystem::read_symlink("/proc/self/exe", error);
+}
+
 std::int64_t WallClockMs() {
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
@@ -49,7 +52,8 @@ std::int64_t WallClockMs() {
 }  // namespace
 
 QtHost::QtHost()
-    : timers_([this] { return TickCount(); }, [] { return WallClockMs(); },
+    : bells_(audio::BellHelperBeside(ProgramFile(), SELVANTORA_LIBEXECDIR)),
+      timers_([this] { return TickCount(); }, [] { return WallClockMs(); },
               [this](std::optional<std::int64_t> inMs) { WakeUpIn(inMs); }) {
     wakeUpFd_ = ::timerfd_create(CLOCK_BOOTTIME, TFD_NONBLOCK | TFD_CLOEXEC);
     if (wakeUpFd_ < 0) {
@@ -85,19 +89,13 @@ QtHost::QtHost()
     audioIdle_.setSingleShot(true);
     connect(&audioIdle_, &QTimer::timeout, this, [this] {
         // Not between the end bell's strikes (a Sleep), nor while a bell is still heard.
-        if (blocked_ || player_.Remaining().count() > 0) {
+        if (blocked_ || bells_.Remaining().count() > 0) {
             ReleaseAudioWhenDone();
         } else {
             if (holdSound_) {
-                player_.CloseIfIdle();
+                bells_.CloseIfIdle();
             } else {
-                player_.Stop();
-                ::malloc_trim(0);  // the connection's buffers, back to the system
-            }
-            if (chimePlayed_) {
-                // Most starts ring it seldom: its 0.9 MB stay in the file until then.
-                audio::GiveBack(res::ChimeWave());
-                chimePlayed_ = false;
+                bells_.Stop();  // the bell process ends, and all it loaded with it
             }
         }
     });
@@ -370,20 +368,19 @@ int QtHost::MessageBox(const platform::MessageBoxRequest& request) {
 bool QtHost::PlaySound(const platform::SoundRequest& request) {
     audio::PlayResult result = audio::PlayResult::Unplayable;
     if (request.source == platform::SoundRequest::Source::File) {
-        result = player_.PlayFile(platform::ResolvePath(request.fileName), request.bell);
+        result = bells_.PlayFile(platform::ResolvePath(request.fileName), request.bell);
     }
     // A file that is there but cannot be played rings the chime, as Windows
     // rings its default sound there, rather than silence.
     if (result == audio::PlayResult::Unplayable) {
-        result = player_.PlayWave(res::ChimeWave(), request.bell);
-        chimePlayed_ = true;
+        result = bells_.PlayChime(request.bell);
     }
     ReleaseAudioWhenDone();
     return result == audio::PlayResult::Playing;
 }
 
 void QtHost::ReadySound() {
-    player_.Prepare();
+    bells_.Prepare();
     // Held past the bell's moment, whatever else ends meanwhile.
     readyUntil_ = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     ReleaseAudioWhenDone();
@@ -395,7 +392,7 @@ void QtHost::HoldSound(bool on) {
     }
     holdSound_ = on;
     if (on) {
-        player_.Prepare();
+        bells_.Prepare();
     } else {
         ReleaseAudioWhenDone();
     }
@@ -409,7 +406,7 @@ void QtHost::ReleaseAudioWhenDone() {
                                 readyUntil_ - std::chrono::steady_clock::now())
                                 .count();
     audioIdle_.start(static_cast<int>(std::max<long long>(
-        ready, std::min<long long>(player_.Remaining().count(), INT_MAX - kTailMs) + kTailMs)));
+        ready, std::min<long long>(bells_.Remaining().count(), INT_MAX - kTailMs) + kTailMs)));
 }
 
 void QtHost::OpenDocument(const std::string& target) {
@@ -435,7 +432,7 @@ void QtHost::OpenDocument(const std::string& target) {
 }
 
 platform::BusyReason QtHost::UserBusy() {
-    const bool call = audio::AnyCall(player_.Recordings());
+    const bool call = bells_.AnyCall();
     if (!audioIdle_.isActive() && !holdSound_) {
         ReleaseAudioWhenDone();  // the listing's connection goes in time too
     }

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "hosts/audio/pulse_player.h"
+#include "hosts/audio/bell_process.h"
 #include "hosts/qt/background_portal.h"
 #include "hosts/qt/keep_awake.h"
 #include "platform/host.h"
@@ -87,11 +87,10 @@ class QtHost : public QObject, public platform::Host {
 
     void WakeUpIn(std::optional<std::int64_t> inMs);
 
-    audio::PulsePlayer player_;
+    audio::BellProcess bells_;
     KeepAwake keepAwake_{this};
     BackgroundPortal backgroundPortal_{this};
     QTimer audioIdle_;
-    bool chimePlayed_ = false;
     bool holdSound_ = false;
     // A bell readied for is due before then: the sound stays until it.
     std::chrono::steady_clock::time_point readyUntil_;

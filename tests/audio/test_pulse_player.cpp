@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "hosts/audio/bell_process.h"
 #include "hosts/audio/pulse_library.h"
 #include "hosts/audio/pulse_player.h"
 #include "res/chime.h"
@@ -219,6 +221,140 @@ TEST(Recordings, TheServerTellsAnInputFromAMonitorAndAMeter) {
     }
     EXPECT_FALSE(audio::AnyCall(player.Recordings()));
     EXPECT_EQ(std::system("pactl unload-module module-null-source"), 0);
+}
+
+// The program's bells ring from a process of its own, so the sound library
+// and all it brings leave with that process.
+bool ServerHasClient(pid_t pid) {
+    FILE* pactl = ::popen("pactl list clients", "r");
+    std::string clients;
+    for (int c; (c = std::fgetc(pactl)) != EOF;) {
+        clients += static_cast<char>(c);
+    }
+    ::pclose(pactl);
+    return clients.find("application.process.id = \"" + std::to_string(pid) + "\"") !=
+           std::string::npos;
+}
+
+bool Gone(pid_t pid) {
+    return ::kill(pid, 0) != 0 && errno == ESRCH;  // ended and reaped
+}
+
+TEST(BellProcess, RingsFromAProcessThatEndsWhenTheSoundIsLetGo) {
+    audio::BellProcess bells(SELVANTORA_BELL_HELPER);
+    EXPECT_EQ(bells.Remaining(), 0ms);
+    EXPECT_EQ(bells.Process(), -1);  // nothing started just to ask
+    bells.Prepare();
+    const pid_t pid = bells.Process();
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(bells.PlayFile(Folder() / "missing.wav", "Bell"), PlayResult::Unplayable);
+    EXPECT_EQ(bells.PlayFile(Folder() / "tone16.wav", "Bell"), PlayResult::Playing);
+    EXPECT_EQ(bells.PlayChime("Reminder bell"), PlayResult::Playing);
+    EXPECT_GT(bells.Remaining(), 15s);
+    EXPECT_EQ(bells.Process(), pid);
+    EXPECT_TRUE(ServerHasClient(pid));
+    EXPECT_EQ(SinkInputs(), 1);
+
+    ASSERT_EQ(std::system("pactl load-module module-null-source source_name=phone >/dev/null"), 0);
+    EXPECT_FALSE(bells.AnyCall());
+    {
+        Background call("parecord -d phone /dev/null");
+        bool heard = false;
+        for (int i = 0; i < 100 && !heard; ++i) {
+            heard = bells.AnyCall();
+            std::this_thread::sleep_for(50ms);
+        }
+        EXPECT_TRUE(heard);
+    }
+    EXPECT_EQ(std::system("pactl unload-module module-null-source"), 0);
+
+    bells.Stop();
+    EXPECT_EQ(bells.Process(), -1);
+    EXPECT_TRUE(Gone(pid));
+    EXPECT_FALSE(ServerHasClient(pid));
+    EXPECT_EQ(SinkInputs(), 0);
+}
+
+// A stand-in for the bell process: a shell script in the test's folder.
+std::filesystem::path Script(const std::string& name, const std::string& body) {
+    const std::filesystem::path file = Folder() / name;
+    std::ofstream(file) << "#!/bin/sh\n" << body << "\n";
+    std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+    return file;
+}
+
+TEST(BellProcess, ReadyingNeverWaitsOnTheProcess) {
+    // One slow to start: a loaded machine, a cold disk.
+    audio::BellProcess bells(
+        Script("slow-bell", std::string("sleep 1; exec ") + SELVANTORA_BELL_HELPER + " \"$@\""));
+    const auto began = std::chrono::steady_clock::now();
+    bells.Prepare();
+    EXPECT_EQ(bells.Remaining(), 0ms);
+    bells.CloseIfIdle();
+    EXPECT_LT(std::chrono::steady_clock::now() - began, 500ms);
+    EXPECT_EQ(bells.PlayChime("Bell"), PlayResult::Playing);  // once it is up
+    EXPECT_GT(bells.Remaining(), 15s);
+}
+
+TEST(BellProcess, AHelperMissingOfAnotherVersionKilledOrStuckIsSilenceNotAHang) {
+    const std::filesystem::path notRunnable = Folder() / "not-runnable-bell";
+    std::ofstream(notRunnable) << "#!/bin/sh\n";
+    for (const std::filesystem::path& helper :
+         {std::filesystem::path(), Folder() / "no-such-bell", notRunnable,
+          Script("older-bell", std::string("exec ") + SELVANTORA_BELL_HELPER + " bells-0")}) {
+        SCOPED_TRACE(helper.string());
+        audio::BellProcess bells(helper);
+        EXPECT_EQ(bells.PlayChime("Bell"), PlayResult::NoOutput);
+        EXPECT_FALSE(bells.AnyCall());
+        EXPECT_EQ(bells.Process(), -1);
+    }
+
+    // Killed between bells (or crashed): the next bell starts it afresh.
+    audio::BellProcess bells(SELVANTORA_BELL_HELPER);
+    ASSERT_EQ(bells.PlayChime("Bell"), PlayResult::Playing);
+    const pid_t killed = bells.Process();
+    ASSERT_EQ(::kill(killed, SIGKILL), 0);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(bells.PlayChime("Bell"), PlayResult::Playing);
+    EXPECT_NE(bells.Process(), killed);
+    EXPECT_TRUE(Gone(killed));
+    bells.Stop();
+
+    // One that never answers is given up on in 3 s, and ended.
+    const std::filesystem::path said = Folder() / "stuck-bell.pid";
+    audio::BellProcess hung(Script("stuck-bell", "echo $$ >" + said.string() + "; exec sleep 60"));
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_EQ(hung.PlayChime("Bell"), PlayResult::NoOutput);
+    const auto took = std::chrono::steady_clock::now() - began;
+    EXPECT_GE(took, 3s);
+    EXPECT_LT(took, 10s);
+    EXPECT_EQ(hung.Process(), -1);
+    pid_t stuck = 0;
+    std::ifstream(said) >> stuck;
+    ASSERT_GT(stuck, 0);
+    EXPECT_TRUE(Gone(stuck));
+}
+
+TEST(BellProcess, TheHelperIsFoundBesideTheProgramOrInItsInstallation) {
+    namespace fs = std::filesystem;
+    const fs::path top = fs::absolute(Folder() / "tree");
+    fs::create_directories(top / "build");
+    fs::create_directories(top / "usr/bin");
+    fs::create_directories(top / "usr/libexec/selvantora");
+    fs::create_directories(top / "odd/bin/selvantora-bell");  // a folder so named
+    std::ofstream(top / "build/selvantora-bell");
+    std::ofstream(top / "usr/libexec/selvantora/selvantora-bell");
+    EXPECT_EQ(audio::BellHelperBeside(top / "build/selvantora", "libexec"),
+              top / "build/selvantora-bell");
+    EXPECT_EQ(audio::BellHelperBeside(top / "usr/bin/selvantora", "libexec"),
+              top / "usr/libexec/selvantora/selvantora-bell");
+    EXPECT_EQ(audio::BellHelperBeside(top / "odd/bin/selvantora", "libexec"), fs::path());
+    // Not a path the program knows: never a file of the folder it runs in.
+    const fs::path was = fs::current_path();
+    fs::current_path(top / "build");
+    EXPECT_EQ(audio::BellHelperBeside(fs::path(), "libexec"), fs::path());
+    EXPECT_EQ(audio::BellHelperBeside("selvantora", "libexec"), fs::path());
+    fs::current_path(was);
 }
 
 }  // namespace

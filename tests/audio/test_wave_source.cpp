@@ -9,7 +9,6 @@
 #include <fstream>
 #include <string>
 
-#include "hosts/audio/resident.h"
 #include "hosts/audio/wave_source.h"
 #include "res/chime.h"
 
@@ -170,39 +169,6 @@ TEST(WaveSource, FilesAreReadAsTheyPlayAndOnlyRegularFilesOpen) {
     std::filesystem::create_directory(dir / "folder.wav");
     EXPECT_FALSE(audio::OpenWaveFile(dir / "folder.wav"));
     EXPECT_FALSE(audio::OpenWaveFile(dir / "missing.wav"));
-}
-
-// Resident kilobytes of this process's mapping that holds `address`.
-long ResidentKbAround(const void* address) {
-    std::ifstream maps("/proc/self/smaps");
-    const auto at = reinterpret_cast<std::uintptr_t>(address);
-    bool inside = false;
-    for (std::string line; std::getline(maps, line);) {
-        std::uintptr_t from = 0, to = 0;
-        if (std::sscanf(line.c_str(), "%zx-%zx ", &from, &to) == 2 && line.find('-') < 17) {
-            inside = from <= at && at < to;
-        } else if (inside && line.rfind("Rss:", 0) == 0) {
-            return std::stol(line.substr(4));
-        }
-    }
-    return -1;
-}
-
-TEST(Resident, TheChimeGoesBackToItsFileAfterABellAndReadsTheSameAgain) {
-    const auto chime = res::ChimeWave();
-    const auto sum = [&] {
-        unsigned long total = 0;
-        for (const std::uint8_t b : chime) {
-            total += b;
-        }
-        return total;
-    };
-    const unsigned long read = sum();  // every page brought in
-    const long resident = ResidentKbAround(chime.data());
-    ASSERT_GT(resident, 800);
-    audio::GiveBack(chime);
-    EXPECT_LT(ResidentKbAround(chime.data()), resident - 800);
-    EXPECT_EQ(sum(), read);  // read again from the file, unchanged
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ const char* KindName(ControlKind kind) {
         case ControlKind::Label:
             return "QLabel";
         case ControlKind::Picture:
-            return "QLabel";
+            return "qthost::PictureView";
         case ControlKind::PushButton:
             return "QPushButton";
         case ControlKind::CheckBox:
