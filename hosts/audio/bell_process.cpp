@@ -47,9 +47,6 @@ BellProcess::BellProcess(std::filesystem::path helper) : helper_(std::move(helpe
 
 BellProcess::~BellProcess() {
     Stop();
-    for (const pid_t pid : ending_) {
-        ::kill(pid, SIGKILL);
-    }
     Reap();
 }
 
@@ -144,7 +141,8 @@ bool BellProcess::Send(const std::string& request, bool start) {
         }
         ssize_t sent;
         do {
-            sent = ::send(socket_, request.data(), request.size(), MSG_NOSIGNAL);
+            // Never waited on: a process that has stopped reading is stuck.
+            sent = ::send(socket_, request.data(), request.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         } while (sent < 0 && errno == EINTR);
         if (sent == static_cast<ssize_t>(request.size())) {
             return true;
@@ -235,7 +233,11 @@ PlayResult BellProcess::PlayChime(const std::string& name) {
 
 bool BellProcess::AnyCall() {
     const auto answer = Ask(Request(bell::kAnyCall), true);
-    return answer && *answer == std::string(1, 1);
+    if (answer && answer->size() == 1 && ((*answer)[0] == 0 || (*answer)[0] == 1)) {
+        return (*answer)[0] == 1;
+    }
+    Stop();
+    return false;
 }
 
 milliseconds BellProcess::Remaining() {
@@ -244,15 +246,17 @@ milliseconds BellProcess::Remaining() {
     }
     const auto answer = Ask(Request(bell::kRemaining), false);
     std::int64_t left = 0;
-    if (answer && answer->size() == sizeof left) {
-        std::memcpy(&left, answer->data(), sizeof left);
+    if (!answer || answer->size() != sizeof left) {
+        Stop();
+        return milliseconds(0);
     }
+    std::memcpy(&left, answer->data(), sizeof left);
     return milliseconds(std::max<std::int64_t>(0, left));
 }
 
 void BellProcess::CloseIfIdle() {
-    if (played_) {
-        Ask(Request(bell::kCloseIfIdle), false);
+    if (played_ && Ask(Request(bell::kCloseIfIdle), false) != std::string(1, 1)) {
+        Stop();
     }
 }
 

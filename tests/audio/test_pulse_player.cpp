@@ -318,10 +318,30 @@ TEST(BellProcess, AHelperMissingOfAnotherVersionKilledOrStuckIsSilenceNotAHang) 
     EXPECT_EQ(bells.PlayChime("Bell"), PlayResult::Playing);
     EXPECT_NE(bells.Process(), killed);
     EXPECT_TRUE(Gone(killed));
+    EXPECT_GT(bells.Remaining(), 15s);  // asked of the new process
     bells.Stop();
 
-    // One that never answers is given up on in 3 s, and ended.
+    // One that answers out of turn, or with what no request is answered by.
     const std::filesystem::path said = Folder() / "stuck-bell.pid";
+
+    struct Odd {
+        const char* answers;
+        bool readied;
+    };
+    for (const Odd o :
+         {Odd{"printf Z >&3; printf '\\000' >&3", true}, Odd{"printf '\\007' >&3", false}}) {
+        SCOPED_TRACE(o.answers);
+        audio::BellProcess odd(Script("odd-bell", std::string(o.answers) + "; exec sleep 60"));
+        if (o.readied) {
+            odd.Prepare();  // the first packet answers it
+        }
+        const auto began = std::chrono::steady_clock::now();
+        EXPECT_EQ(odd.PlayChime("Bell"), PlayResult::NoOutput);
+        EXPECT_LT(std::chrono::steady_clock::now() - began, 2s);
+        EXPECT_EQ(odd.Process(), -1);
+    }
+
+    // One that never answers is given up on in 3 s, and ended.
     audio::BellProcess hung(Script("stuck-bell", "echo $$ >" + said.string() + "; exec sleep 60"));
     const auto began = std::chrono::steady_clock::now();
     EXPECT_EQ(hung.PlayChime("Bell"), PlayResult::NoOutput);
