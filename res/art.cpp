@@ -59,6 +59,9 @@ Image RenderPicture(int width, int height) {
 }
 
 Image RenderPictureArea(int width, int height, int left, int top, int columns, int rows) {
+    if (width <= 0 || height <= 0 || columns <= 0 || rows <= 0) {
+        return {};
+    }
     Image image{columns, rows,
                 std::vector<std::uint32_t>(static_cast<std::size_t>(columns) * rows)};
     const Rgb zenith{0.10, 0.12, 0.30}, dusk{0.55, 0.36, 0.52}, glow{0.98, 0.74, 0.52};
@@ -81,10 +84,14 @@ Image RenderPictureArea(int width, int height, int left, int top, int columns, i
         return c;
     };
     // The ridges change only across the picture, so each column's height is
-    // worked out once; the rippled lake looks between two columns.
+    // worked out once; the rippled lake looks between two columns, and up to
+    // half a percent of the width aside: only those columns are needed.
     std::vector<double> farRidge(static_cast<std::size_t>(width) + 2);
     std::vector<double> nearRidge(farRidge.size());
-    for (std::size_t i = 0; i < farRidge.size(); ++i) {
+    const int aside = static_cast<int>(std::ceil(0.0053 * width)) + 2;
+    const auto first = static_cast<std::size_t>(std::max(0, left - aside));
+    const auto last = std::min(farRidge.size(), static_cast<std::size_t>(left + columns + aside));
+    for (std::size_t i = first; i < last; ++i) {
         const double u = (static_cast<double>(i) - 0.5) / width;
         farRidge[i] = Ridge(u, 0.58, 0.05, 0.7);
         nearRidge[i] = Ridge(u + 0.3, 0.62, 0.035, 2.1);

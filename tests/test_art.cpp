@@ -29,9 +29,12 @@ TEST(Art, PartOfThePictureIsTheSamePixelsAsInTheWhole) {
     struct Area {
         int left, top, columns, rows;
     };
-    // A corner, a band across the lake, a pixel by the sun's edge, the last pixel.
+    // A corner, a band across the lake, a pixel by the sun's edge, the last
+    // pixel, and narrow strips of the rippled lake by either edge and in the
+    // middle, which look a little aside.
     for (const Area a : {Area{0, 0, 40, 25}, Area{0, 250, width, 13}, Area{150, 160, 1, 1},
-                         Area{width - 1, height - 1, 1, 1}}) {
+                         Area{width - 1, height - 1, 1, 1}, Area{0, 215, 3, 100},
+                         Area{width - 3, 215, 3, 100}, Area{140, 215, 1, 100}}) {
         const res::Image part =
             res::RenderPictureArea(width, height, a.left, a.top, a.columns, a.rows);
         ASSERT_EQ(part.width, a.columns);

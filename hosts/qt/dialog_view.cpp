@@ -170,6 +170,10 @@ Units UnitsFor(const platform::Dialog& dialog, const QFont& font, QStyle* style)
 // every dialog a dialog, each named by its caption. A plain widget would be
 // a filler.
 QAccessibleInterface* WindowAccessible(const QString& className, QObject* object) {
+    // A picture is a graphic, as a label showing one is.
+    if (className == QLatin1String(PictureView::staticMetaObject.className())) {
+        return new QAccessibleWidget(qobject_cast<QWidget*>(object), QAccessible::Graphic);
+    }
     if (className != QLatin1String(DialogView::staticMetaObject.className())) {
         return nullptr;
     }

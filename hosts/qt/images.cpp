@@ -41,8 +41,10 @@ PictureView::PictureView(int resource, QWidget* parent) : QWidget(parent), resou
 void PictureView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const qreal ratio = devicePixelRatioF();
-    const int width = static_cast<int>(this->width() * ratio);
-    const int height = static_cast<int>(this->height() * ratio);
+    // Up to the pixel: at a fractional scale the widget's last column and
+    // row may be partly its own, and the clip trims what lies beyond.
+    const int width = static_cast<int>(std::ceil(this->width() * ratio));
+    const int height = static_cast<int>(std::ceil(this->height() * ratio));
     if (width <= 0 || height <= 0) {
         return;
     }
@@ -65,12 +67,33 @@ void PictureView::paintEvent(QPaintEvent* event) {
         if (columns == 0) {
             continue;
         }
+        // The clock readout's band, asked for every second: drawn once and
+        // kept, a few kilobytes.
+        const QRect device(left, top, columns, bottom - top);
+        if (device == kept_.area && QSize(width, height) == kept_.size && ratio == kept_.ratio &&
+            !kept_.image.isNull()) {
+            painter.drawImage(QPointF(left / ratio, top / ratio), kept_.image);
+            continue;
+        }
+        if (device.width() * device.height() <= kBandPixels) {
+            const res::Image part =
+                res::RenderPictureArea(width, height, left, top, columns, bottom - top);
+            QImage image(reinterpret_cast<const uchar*>(part.argb.data()), part.width, part.height,
+                         part.width * 4, QImage::Format_RGB32);
+            kept_ = {device, QSize(width, height), ratio, image.copy()};
+            kept_.image.setDevicePixelRatio(ratio);
+            painter.drawImage(QPointF(left / ratio, top / ratio), kept_.image);
+            continue;
+        }
         const int band = std::max(1, kBandPixels / columns);
         for (int y = top; y < bottom; y += band) {
-            const res::Image part =
-                res::RenderPictureArea(width, height, left, y, columns, std::min(band, bottom - y));
+            // A row more than the step: where band edges fall between device
+            // pixels, rounding cannot leave a line between two bands.
+            const res::Image part = res::RenderPictureArea(width, height, left, y, columns,
+                                                           std::min(band + 1, bottom - y));
+            // Opaque: the format Qt draws without converting.
             QImage image(reinterpret_cast<const uchar*>(part.argb.data()), part.width, part.height,
-                         part.width * 4, QImage::Format_ARGB32);
+                         part.width * 4, QImage::Format_RGB32);
             image.setDevicePixelRatio(ratio);
             painter.drawImage(QPointF(left / ratio, y / ratio), image);
         }

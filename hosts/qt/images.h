@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QImage>
 #include <QWidget>
 
 namespace qthost {
@@ -9,8 +10,8 @@ namespace qthost {
 QIcon AppIcon();
 
 // A picture resource, drawn at the size and scale it has on its screen
-// whenever it is painted, and kept nowhere between: the clock readout over
-// it repaints only the band beneath itself.
+// whenever it is painted, and not kept: only the small band beneath the
+// clock readout, which repaints every second, is.
 class PictureView : public QWidget {
     Q_OBJECT
 
@@ -22,6 +23,13 @@ class PictureView : public QWidget {
 
   private:
     int resource_;
+    // The last small area drawn, in device pixels, for a picture of `size`.
+    struct Kept {
+        QRect area;
+        QSize size;
+        qreal ratio = 0;
+        QImage image;
+    } kept_;
 };
 
 }  // namespace qthost
