@@ -76,6 +76,7 @@ bool CTimerDlg::OnInitDialog() {
     SetTimer(TIMER_CLOCK_TICK, kClockTickMs, platform::TimerPhase::WallClock);
 
     LoadSettings(kSettingsFileName);
+    m_savedBytes = SettingsBytes();
     ReadTimerChoices();
     if (m_bAutoStartReminder) {
         OnRemStartStop();
@@ -112,6 +113,7 @@ void CTimerDlg::OnMedSelChange() {
         OnMedStartStop();
     }
     UpdateData(true);
+    SaveIfChanged();
 }
 
 void CTimerDlg::OnRemSelChange() {
@@ -119,10 +121,12 @@ void CTimerDlg::OnRemSelChange() {
         OnRemStartStop();
     }
     UpdateData(true);
+    SaveIfChanged();
 }
 
 void CTimerDlg::OnChoiceChange() {
     UpdateData(true);
+    SaveIfChanged();
     if (!Seen()) {
         ArmUnseenTick();
     }

@@ -93,6 +93,10 @@ class CTimerDlg : public platform::Dialog {
     bool LoadSettings(const std::string& fileName);
     bool SaveSettings(const std::string& fileName);
     void Serialize(settings::Archive& archive);
+    // Writes the file as soon as a change to what it stores is complete, so
+    // that an end the window never sees (the display gone, a forced logoff)
+    // loses nothing; unchanged, nothing is written.
+    void SaveIfChanged();
 
     // Other windows.
     void OnOptions();
@@ -171,6 +175,10 @@ class CTimerDlg : public platform::Dialog {
     std::int64_t m_busyAskedAt = -1;
     platform::BusyReason m_busyReason = platform::BusyReason::None;
     void EndQuietCaption(std::int64_t now);
+
+    // The file's bytes as this run last wrote them, or would have at start.
+    std::string m_savedBytes;
+    std::string SettingsBytes();
 
     std::int64_t m_medSecondTick = 0;
     std::int64_t m_remSecondTick = 0;

@@ -142,14 +142,6 @@ void CTimerDlg::OnOptions() {
     if (options.DoModal() != platform::kIdOk) {
         return;
     }
-    // Written again whenever ticked: an entry left by a copy of the program
-    // that has moved since then starts this one.
-    const bool startAtLogin = options.m_bStartAtLogin != 0;
-    if ((startAtLogin || startsAtLogin) && !host.SetStartAtLogin(startAtLogin)) {
-        MessageBox(startAtLogin ? "Selvantora could not be set to start when you log in."
-                                : "Selvantora could not be kept from starting when you log in.",
-                   platform::ApplicationTitle(), platform::MessageIcon::Exclamation);
-    }
     m_bAutoStartReminder = options.m_bAutoStartReminder;
     m_nCustomMedMins = static_cast<std::int32_t>(options.m_nCustomMedMins);
     m_nCustomRemMins = static_cast<std::int32_t>(options.m_nCustomRemMins);
@@ -170,5 +162,15 @@ void CTimerDlg::OnOptions() {
     m_alarmSounds = options.m_alarmSounds;
     if (!Seen()) {
         ArmUnseenTick();  // the bells it sleeps until may have changed
+    }
+    // Kept before any message below, which the display may not outlive.
+    SaveIfChanged();
+    // Written again whenever ticked: an entry left by a copy of the program
+    // that has moved since then starts this one.
+    const bool startAtLogin = options.m_bStartAtLogin != 0;
+    if ((startAtLogin || startsAtLogin) && !host.SetStartAtLogin(startAtLogin)) {
+        MessageBox(startAtLogin ? "Selvantora could not be set to start when you log in."
+                                : "Selvantora could not be kept from starting when you log in.",
+                   platform::ApplicationTitle(), platform::MessageIcon::Exclamation);
     }
 }

@@ -1,5 +1,5 @@
-// The settings file: read once when the main window opens, written once when
-// it closes.
+// The settings file: read once when the main window opens, written when it
+// closes and whenever a stored choice changes.
 #include <algorithm>
 
 #include "app/timer_dlg.h"
@@ -39,7 +39,27 @@ bool CTimerDlg::LoadSettings(const std::string& fileName) {
 bool CTimerDlg::SaveSettings(const std::string& fileName) {
     settings::Archive archive;
     Serialize(archive);
-    return platform::ReplaceFileContents(fileName, archive.Bytes());
+    if (!platform::ReplaceFileContents(fileName, archive.Bytes())) {
+        return false;
+    }
+    m_savedBytes = archive.Bytes();
+    return true;
+}
+
+// What a save would write now; the version read stays until a real save.
+std::string CTimerDlg::SettingsBytes() {
+    const std::uint16_t versionRead = m_nFileVersion;
+    settings::Archive archive;
+    Serialize(archive);
+    m_nFileVersion = versionRead;
+    return archive.Bytes();
+}
+
+void CTimerDlg::SaveIfChanged() {
+    std::string bytes = SettingsBytes();
+    if (bytes != m_savedBytes && platform::ReplaceFileContents(kSettingsFileName, bytes)) {
+        m_savedBytes = std::move(bytes);
+    }
 }
 
 void CTimerDlg::Serialize(settings::Archive& ar) {

@@ -150,6 +150,80 @@ TEST_F(Settings, AFileLoadsIntoEverySettingAndComesBackByteForByte) {
     EXPECT_EQ(SavedFile(), HandWrittenFile());
 }
 
+// A change the user completes is in the file at once, as the close would
+// write it, so an end the window never sees (the display gone) loses nothing.
+struct ChangeCase {
+    const char* what;
+    std::function<void(sim::SimHost&)> change;
+    friend void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.what; }
+};
+
+class SettingsKeptAtOnce : public Settings, public testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(SettingsKeptAtOnce, TheFileHoldsTheChangeAsTheCloseThenWritesIt) {
+    OpenAt(10, 7, 30);
+    GetParam().change(host);
+    const Bytes atOnce = SavedFile();
+    host.PressEscape();
+    EXPECT_EQ(atOnce, SavedFile());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, SettingsKeptAtOnce,
+    testing::Values(
+        ChangeCase{"meditation_time", [](sim::SimHost& h) { h.Select(IDC_MED_MINUTES, 2); }},
+        ChangeCase{"delay", [](sim::SimHost& h) { h.Select(IDC_DELAY_SECS, 4); }},
+        ChangeCase{"reminder_time", [](sim::SimHost& h) { h.Select(IDC_REM_MINUTES, 0); }},
+        ChangeCase{"clock_bells", [](sim::SimHost& h) { h.Click(IDC_CLOCK_BELLS); }},
+        ChangeCase{"daily_alarms", [](sim::SimHost& h) { h.Click(IDC_DAILY_ALARMS); }},
+        // Back to where it started: the file no longer holds the change.
+        ChangeCase{"undone",
+                   [](sim::SimHost& h) {
+                       h.Select(IDC_MED_MINUTES, 2);
+                       h.Select(IDC_MED_MINUTES, 4);
+                   }},
+        ChangeCase{"options_ok",
+                   [](sim::SimHost& h) {
+                       h.ExpectDialog([](sim::SimHost& o, platform::Dialog&) {
+                           o.TypeText(IDC_CUSTOM_MED, "33");
+                           o.Click(IDC_AUTO_START);
+                           o.Click(IDC_QUIET_WHILE_BUSY);
+                           o.Click(1);
+                       });
+                       h.Click(IDC_OPTIONS);
+                   }}),
+    [](const testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.what); });
+
+// Bells, ticks and dialogs left unchanged write nothing, however long.
+TEST_F(Settings, AQuietHourWritesNothing) {
+    File file;
+    file.quarter = file.half = "Internal Chime";  // as Options shows them
+    file.times = {10 * 60 + 30};
+    file.sounds = {"bell.wav"};
+    file.days = {0};
+    file.positions[0] = 0;  // the shortest reminder
+    WriteSettings(file.Encode());
+    struct stat before {};
+    ASSERT_EQ(::stat((dir.Path() / kSettingsFileName).c_str(), &before), 0);
+    OpenAt(10, 7, 30);
+    host.Click(IDC_MED_START);
+    host.ExpectDialog([](sim::SimHost& h, platform::Dialog&) { h.Click(1); });  // OK, unchanged
+    host.Click(IDC_OPTIONS);
+    host.ExpectDialog([](sim::SimHost& h, platform::Dialog&) {
+        h.TypeText(IDC_CUSTOM_MED, "33");
+        h.PressEscape();  // cancelled
+    });
+    host.Click(IDC_OPTIONS);
+    host.Advance(3600 * 1000);
+    EXPECT_GT(Bells().size(), 10u);  // it was an hour of bells
+    struct stat after {};
+    ASSERT_EQ(::stat((dir.Path() / kSettingsFileName).c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(SavedFile(), file.Encode());
+}
+
 TEST(SettingsArchive, CountsFrom65535OnTakeTheLongForm) {
     const struct {
         std::size_t count;
