@@ -74,7 +74,7 @@ std::string StripMnemonics(std::string_view text) {
 }
 
 std::string Announced(const ControlName& name, std::string_view caption) {
-    const std::string own = name.name.empty() ? StripMnemonics(caption) : name.name;
+    const std::string own = Trimmed(name.name.empty() ? StripMnemonics(caption) : name.name);
     return name.group.empty() ? own : name.group + " " + own;
 }
 
@@ -146,6 +146,36 @@ std::vector<ControlName> NameControls(const DialogTemplate& layout) {
                 names[c].label = static_cast<int>(l);
                 names[c].name = StripMnemonics(controls[l].text);
             }
+        }
+    }
+
+    // A label that names nothing and occurs more than once (a unit after
+    // each of several fields) says which field it follows.
+    std::map<std::string, int> labelTexts;
+    for (std::size_t l = 0; l < count; ++l) {
+        if (IsLabel(controls[l])) {
+            ++labelTexts[StripMnemonics(controls[l].text)];
+        }
+    }
+    for (std::size_t l = 0; l < count; ++l) {
+        const ControlTemplate& label = controls[l];
+        if (!IsLabel(label) || used[l] || labelTexts[StripMnemonics(label.text)] < 2) {
+            continue;
+        }
+        int field = -1;
+        for (std::size_t c = 0; c < count; ++c) {
+            const ControlTemplate& t = controls[c];
+            const int middle2 = 2 * label.y + label.height;
+            const int row = std::min(t.height, kRowHeight);
+            if (NamedByLabel(t.kind) && !names[c].name.empty() && t.x + t.width <= label.x &&
+                middle2 >= 2 * t.y && middle2 < 2 * (t.y + row) &&
+                (field < 0 || t.x > controls[static_cast<std::size_t>(field)].x)) {
+                field = static_cast<int>(c);
+            }
+        }
+        if (field >= 0) {
+            names[l].name =
+                names[static_cast<std::size_t>(field)].name + " " + StripMnemonics(label.text);
         }
     }
 

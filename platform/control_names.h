@@ -12,6 +12,8 @@ namespace platform {
 struct ControlName {
     // The template's own name for a control that no label names, or the text
     // of the label that names it; empty for a control named by its caption.
+    // A label repeated after several fields (a unit) is named after the field
+    // it follows.
     std::string name;
     int label = -1;  // position in the template of that label, if any
     // Title of the enclosing group box, where the name alone would occur

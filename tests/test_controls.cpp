@@ -153,4 +153,24 @@ TEST(ControlNames, FallBackOnThePrecedingLabelSkipProseAndDropMnemonics) {
     EXPECT_EQ(names[4].label, 3);
 }
 
+// A unit after each of two fields says which one it follows; one that occurs
+// once is its own text, and a group box's caption loses its trailing blank.
+TEST(ControlNames, RepeatedUnitsNameTheFieldTheyFollow) {
+    platform::DialogTemplate t;
+    t.controls = {
+        {platform::kNoId, ControlKind::Label, "Work:", 10, 10, 30, 8, 0, 0},
+        {1, ControlKind::Edit, "", 45, 8, 20, 12, 0, 0},
+        {platform::kNoId, ControlKind::Label, "mins.", 70, 10, 20, 8, 0, 0},
+        {platform::kNoId, ControlKind::Label, "Rest:", 10, 30, 30, 8, 0, 0},
+        {2, ControlKind::Edit, "", 45, 28, 20, 12, 0, 0},
+        {platform::kNoId, ControlKind::Label, "mins.", 70, 30, 20, 8, 0, 0},
+        {platform::kNoId, ControlKind::Label, "secs.", 70, 50, 20, 8, 0, 0},
+    };
+    const std::vector<platform::ControlName> names = platform::NameControls(t);
+    EXPECT_EQ(platform::Announced(names[2]), "Work: mins.");
+    EXPECT_EQ(platform::Announced(names[5]), "Rest: mins.");
+    EXPECT_EQ(platform::Announced(names[6]), "");
+    EXPECT_EQ(platform::Announced({}, "Meditation &Timer "), "Meditation Timer");
+}
+
 }  // namespace

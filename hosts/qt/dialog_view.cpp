@@ -1,5 +1,6 @@
 #include "hosts/qt/dialog_view.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -8,6 +9,8 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QImage>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +23,7 @@
 #include <QStyleOptionComboBox>
 #include <QWindow>
 
+#include "hosts/qt/check_box_style.h"
 #include "hosts/qt/covered_watch.h"
 #include "hosts/qt/group_box_style.h"
 #include "hosts/qt/images.h"
@@ -62,7 +66,12 @@ bool WrapsText(const platform::ControlTemplate& t) {
 // The templates were laid out for a narrow font. Where the desktop's font
 // sets a caption wider than its average letter suggests, the horizontal unit
 // grows until every one-line caption fits, so no text is cut off.
-int BaseXToFit(const platform::DialogTemplate& layout, const QFontMetrics& metrics) {
+int BaseXToFit(const platform::DialogTemplate& layout, const QFontMetrics& metrics,
+               const QStyle* style) {
+    // The box and its gap, as the style draws them, and a pixel each side of
+    // the text; never less than the 24 pixels of the plainer styles.
+    const int box = std::max(24, style->pixelMetric(QStyle::PM_IndicatorWidth) +
+                                     style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing) + 2);
     int needed = 0;
     for (const platform::ControlTemplate& t : layout.controls) {
         int padding = 0;
@@ -71,7 +80,7 @@ int BaseXToFit(const platform::DialogTemplate& layout, const QFontMetrics& metri
                 padding = 2;
                 break;
             case ControlKind::CheckBox:
-                padding = 24;  // the box and its gap
+                padding = box;
                 break;
             case ControlKind::PushButton:
                 padding = 12;
@@ -117,18 +126,44 @@ struct Units {
     int leastY = 0;
 };
 
+// Whether a closed list of that width and height shows `text` whole in the
+// style: its label drawn there and with room to spare are the same pixels.
+// Styles differ in the margins they keep around the text and tell no one.
+bool LabelWhole(QStyle* style, const QComboBox& box, const QString& text, int width, int height) {
+    constexpr int kSpare = 400;
+    const auto draw = [&](int w) {
+        QImage image(w, height, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setFont(box.font());
+        QStyleOptionComboBox option;
+        option.initFrom(&box);
+        option.rect = QRect(0, 0, w, height);
+        option.currentText = text;
+        option.editable = false;
+        option.frame = true;
+        style->drawControl(QStyle::CE_ComboBoxLabel, &option, &painter, &box);
+        return image;
+    };
+    return draw(width) == draw(width + kSpare).copy(0, 0, width, height);
+}
+
 // Dialog units for a font and the style's own controls. The least are the
-// font's, grown until every one-line caption fits. Beyond them the style
-// may ask for more: room for each closed drop-down list as tall as it draws
-// them (taller than the template's font would be, in some styles), and for
-// every entry of a fixed list beside its arrow and frame.
-Units UnitsFor(const platform::Dialog& dialog, const QFont& font, QStyle* style) {
+// font's, grown until every one-line caption fits, and, when asked for (the
+// window must shrink to its screen), until every entry of a fixed list
+// shows whole beside its arrow: a small screen takes a smaller font rather
+// than cut them. Beyond them the style may ask for more: room for each
+// closed drop-down list as tall as it draws them (taller than the
+// template's font would be, in some styles), and for every entry of a fixed
+// list with the margins the style likes.
+Units UnitsFor(const platform::Dialog& dialog, const QFont& font, QStyle* style,
+               bool wholeLists = false) {
     const platform::DialogTemplate& layout = dialog.Layout();
     const QFontMetrics metrics(font);
     const int average =
         metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
     Units units;
-    units.leastX = std::max((average / 26 + 1) / 2, BaseXToFit(layout, metrics));
+    units.leastX = std::max((average / 26 + 1) / 2, BaseXToFit(layout, metrics, style));
     units.leastY = metrics.height();
     units.x = units.leastX;
     units.y = units.leastY;
@@ -149,9 +184,14 @@ Units UnitsFor(const platform::Dialog& dialog, const QFont& font, QStyle* style)
             t.width <= 0) {
             continue;
         }
+        QString widestEntry;
         int widest = 0;
         for (const std::string& entry : model->Entries()) {
-            widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(entry)));
+            const QString text = QString::fromStdString(entry);
+            if (const int w = metrics.horizontalAdvance(text); w > widest) {
+                widest = w;
+                widestEntry = text;
+            }
         }
         QStyleOptionComboBox option;
         option.initFrom(&probe);
@@ -162,9 +202,80 @@ Units UnitsFor(const platform::Dialog& dialog, const QFont& font, QStyle* style)
                                                   QSize(widest, metrics.height()), &probe)
                                .width();
         units.x = std::max(units.x, (needed * 4 + t.width - 1) / t.width);
+        if (!wholeLists) {
+            continue;
+        }
+        // The narrowest width that still shows the widest entry whole.
+        int cut = widest, whole = std::max(needed, widest + 1);
+        while (whole - cut > 1) {
+            const int middle = (cut + whole) / 2;
+            (LabelWhole(style, probe, widestEntry, middle, closed) ? whole : cut) = middle;
+        }
+        units.leastX = std::max(units.leastX, (whole * 4 + t.width - 1) / t.width);
+        units.x = std::max(units.x, units.leastX);
     }
     return units;
 }
+
+// Qt on Linux names a drop-down list by its current entry, so a screen
+// reader says "20, combo box" and nothing of what the list is for. Ours is
+// named by its label and keeps its entry as its value; its open list and,
+// when it takes typing, its field are its children, as in Qt's own.
+class NamedComboAccessible : public QAccessibleWidget {
+  public:
+    explicit NamedComboAccessible(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {
+        addControllingSignal(QLatin1String("activated(int)"));
+    }
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value ||
+            (t == QAccessible::Name && Box()->accessibleName().isEmpty())) {
+            return Box()->isEditable() ? Box()->lineEdit()->text() : Box()->currentText();
+        }
+        return QAccessibleWidget::text(t);
+    }
+    int childCount() const override { return Box()->isEditable() ? 2 : 1; }
+    QAccessibleInterface* child(int index) const override {
+        if (index == 0) {
+            return QAccessible::queryAccessibleInterface(Box()->view());
+        }
+        if (index == 1 && Box()->isEditable()) {
+            return QAccessible::queryAccessibleInterface(Box()->lineEdit());
+        }
+        return nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (child == nullptr) {
+            return -1;
+        }
+        if (child->object() == Box()->view()) {
+            return 0;
+        }
+        return Box()->isEditable() && child->object() == Box()->lineEdit() ? 1 : -1;
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.expandable = true;
+        s.expanded = Box()->view()->isVisible();
+        s.collapsed = !s.expanded;
+        s.editable = Box()->isEditable();
+        return s;
+    }
+    QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
+    void doAction(const QString& name) override {
+        if (name != showMenuAction() && name != pressAction()) {
+            QAccessibleWidget::doAction(name);
+        } else if (Box()->view()->isVisible()) {
+            Box()->hidePopup();
+        } else {
+            Box()->showPopup();
+        }
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+  private:
+    QComboBox* Box() const { return static_cast<QComboBox*>(widget()); }
+};
 
 // Screen readers announce a window by its role: the main window is a frame,
 // every dialog a dialog, each named by its caption. A plain widget would be
@@ -173,6 +284,10 @@ QAccessibleInterface* WindowAccessible(const QString& className, QObject* object
     // A picture is a graphic, as a label showing one is.
     if (className == QLatin1String(PictureView::staticMetaObject.className())) {
         return new QAccessibleWidget(qobject_cast<QWidget*>(object), QAccessible::Graphic);
+    }
+    if (className == QLatin1String("QComboBox")) {
+        auto* box = qobject_cast<QComboBox*>(object);
+        return box != nullptr ? new NamedComboAccessible(box) : nullptr;
     }
     if (className != QLatin1String(DialogView::staticMetaObject.className())) {
         return nullptr;
@@ -196,9 +311,14 @@ DialogView::DialogView(platform::Dialog& dialog, QWidget* owner)
     (void)rolesInstalled;
     const platform::DialogTemplate& layout = dialog.Layout();
     setObjectName(QString("dialog%1").arg(layout.id));
-    setWindowTitle(ToQt(dialog.Caption()));
-    dialog.SetCaptionObserver(
-        [this](const std::string& caption) { setWindowTitle(ToQt(caption)); });
+    // Named by the caption itself, also while minimised, and told to screen
+    // readers as it changes (a bell kept quiet says why there).
+    const auto caption = [this](const std::string& text) {
+        setWindowTitle(ToQt(text));
+        setAccessibleName(ToQt(text));
+    };
+    caption(dialog.Caption());
+    dialog.SetCaptionObserver(caption);
 
     Qt::WindowFlags flags =
         (owner ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
@@ -241,6 +361,7 @@ DialogView::DialogView(platform::Dialog& dialog, QWidget* owner)
         Units most = largest(font());
         if (units.x > most.x || units.y > most.y) {
             QFont chosen = font();
+            units = UnitsFor(dialog, chosen, style(), true);
             // Half a point smaller at a time, or a pixel for a font sized in
             // pixels, down to what can still be read.
             const auto shrink = [](QFont& f) {
@@ -258,7 +379,7 @@ DialogView::DialogView(platform::Dialog& dialog, QWidget* owner)
                 return true;
             };
             while ((units.leastX > most.x || units.leastY > most.y) && shrink(chosen)) {
-                units = UnitsFor(dialog, chosen, style());
+                units = UnitsFor(dialog, chosen, style(), true);
                 most = largest(chosen);
             }
             if (chosen != font()) {
@@ -283,10 +404,9 @@ DialogView::DialogView(platform::Dialog& dialog, QWidget* owner)
         Mirror(*control);
         control->SetObserver([this](const platform::Control& changed) { Mirror(changed); });
     }
-    // Lists, fields and readouts carry the name of the label beside them.
-    // Qt on Linux names a drop-down list by its entry and gives its label
-    // through the labelled-by relation of the label's buddy, so the label
-    // speaks the full name too.
+    // Lists, fields and readouts carry the name of the label beside them;
+    // the label is the buddy, so the labelled-by relation says so too, and
+    // it speaks the full name.
     for (std::size_t i = 0; i < widgets_.size(); ++i) {
         const platform::ControlName& name = names[i];
         if (name.name.empty()) {
@@ -461,6 +581,9 @@ QWidget* DialogView::Build(const platform::Control& control) {
         }
     }
     widget->setGeometry(rect);
+    if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+        FitIndicator(*box);
+    }
     widget->setObjectName(id == platform::kNoId ? QString() : QString("control%1").arg(id));
     widget->setProperty("controlId", id);
     const bool tabStop = (t.style & platform::kTabStop) != 0;
@@ -483,6 +606,7 @@ void DialogView::Mirror(const platform::Control& control) {
     const QString text = ToQt(control.Text());
     if (auto* group = qobject_cast<QGroupBox*>(widget)) {
         group->setTitle(text);
+        group->setAccessibleName(ToQt(platform::Announced({}, control.Text())));
     } else if (auto* box = qobject_cast<QCheckBox*>(widget)) {
         const auto& model = static_cast<const platform::CheckBoxModel&>(control);
         box->setText(text);
@@ -511,6 +635,12 @@ void DialogView::Mirror(const platform::Control& control) {
             combo->addItems(entries);
         }
         combo->setCurrentIndex(model.Selection());
+        // The entry chosen is the closed list's value to a screen reader,
+        // which reads it as the selected line of the list inside.
+        if (QItemSelectionModel* chosen = combo->view()->selectionModel()) {
+            chosen->setCurrentIndex(combo->model()->index(model.Selection(), 0),
+                                    QItemSelectionModel::ClearAndSelect);
+        }
         if (combo->isEditable()) {
             if (model.Selection() < 0) {
                 combo->setEditText(text);

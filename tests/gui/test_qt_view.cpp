@@ -460,16 +460,10 @@ TEST_F(QtFrontEnd, AQuitRequestClosesEveryDialogThroughItsCloseBox) {
     EXPECT_TRUE(main.destroyed);
 }
 
-// What a screen reader announces as a control's name. Qt on Linux names a
-// drop-down list by its entry and its label by the labelled-by relation, which
-// is what screen readers there read.
+// What a screen reader announces as a control's name: a drop-down list's
+// too is its label's text, not the entry it shows.
 QString AnnouncedName(QWidget* w) {
-    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
-    if (a->role() == QAccessible::ComboBox) {
-        const auto labels = a->relations(QAccessible::Label);
-        return labels.isEmpty() ? QString() : labels.front().first->text(QAccessible::Name);
-    }
-    return a->text(QAccessible::Name);
+    return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
 }
 
 bool NeedsAName(ControlKind kind) {
@@ -494,6 +488,7 @@ TEST_F(QtFrontEnd, EveryListFieldReadoutAndButtonHasADistinctAccessibleName) {
         {"main",
          [] { CTimerDlg().DoModal(); },
          {{IDC_MED_MINUTES, "Meditation Time (minutes):"},
+          {IDC_MED_GROUP, "Meditation Timer"},
           {IDC_DELAY_SECS, "Delay Time (seconds):"},
           {IDC_MED_SOUND, "Meditation Timer Sound:"},
           {IDC_MED_REMAINING, "Meditation Timer Remaining Time:"},
@@ -532,11 +527,17 @@ TEST_F(QtFrontEnd, EveryListFieldReadoutAndButtonHasADistinctAccessibleName) {
         WithView(host, [&](qthost::DialogView& view) {
             const auto& controls = view.Model().Layout().controls;
             std::map<QString, int> seen;
+            std::map<std::pair<int, QString>, int> seenWithRole;
             for (std::size_t i = 0; i < controls.size(); ++i) {
                 QWidget* w = view.Widgets()[i];
                 const QString name = AnnouncedName(w);
                 std::printf("%-10s %5d  %-12s %s\n", c.dialog, controls[i].id,
                             w->metaObject()->className(), qPrintable(name));
+                EXPECT_EQ(name, name.trimmed()) << c.dialog << " control " << i;
+                const int role = static_cast<int>(QAccessible::queryAccessibleInterface(w)->role());
+                const int twice = name.isEmpty() ? 1 : ++seenWithRole[std::pair{role, name}];
+                EXPECT_EQ(twice, 1)
+                    << c.dialog << ": two of role " << role << " named " << name.toStdString();
                 if (!NeedsAName(controls[i].kind)) {
                     continue;
                 }
@@ -557,6 +558,15 @@ TEST_F(QtFrontEnd, EveryListFieldReadoutAndButtonHasADistinctAccessibleName) {
                 view.Model().FindControl(IDC_MED_START)->SetText("Stop");
                 EXPECT_EQ(AnnouncedName(view.Widget(IDC_MED_START)).toStdString(),
                           "Meditation Timer Stop");
+                // So does the window's, through a bell kept quiet and back.
+                const std::string own = view.Model().Caption();
+                for (const std::string& caption : {own + " (bell kept quiet: in a call)", own}) {
+                    view.Model().SetCaption(caption);
+                    EXPECT_EQ(AnnouncedName(&view).toStdString(), caption);
+                    view.showMinimized();
+                    EXPECT_EQ(AnnouncedName(&view).toStdString(), caption);
+                    view.showNormal();
+                }
             }
             view.Model().UserEscape();
         });
@@ -700,6 +710,59 @@ TEST_F(QtFrontEnd, DialogsDrawNoFrameLineThroughAControlAndLongNamesFromTheirSta
     EXPECT_EQ(cursorAfterPick, 0);
 }
 
+// Pixels of entry `index` that a closed list cuts, as the user sees it:
+// left-aligned, its columns up to the arrow are the same in the list as it
+// is and in one far wider, where nothing is cut. Styles keep margins of
+// their own inside the field they report, so its width alone would not do.
+int EntryCut(QComboBox& combo, int index) {
+    const int kept = combo.currentIndex();
+    const QSize size = combo.size();
+    combo.setCurrentIndex(index);
+    QStyleOptionComboBox option;
+    option.initFrom(&combo);
+    option.editable = false;
+    option.frame = true;
+    const int field =
+        combo.style()
+            ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo)
+            .right();
+    const QImage narrow = combo.grab().toImage();
+    combo.resize(size.width() + 400, size.height());
+    const QImage wide = combo.grab().toImage();
+    combo.resize(size);
+    combo.setCurrentIndex(kept);
+    const qreal ratio = narrow.devicePixelRatio();
+    const int columns = static_cast<int>(field * ratio);
+    for (int x = columns - 1; x >= 0; --x) {
+        for (int y = 0; y < narrow.height(); ++y) {
+            if (narrow.pixel(x, y) != wide.pixel(x, y)) {
+                return static_cast<int>((columns - x) / ratio) + 1;
+            }
+        }
+    }
+    return 0;
+}
+
+// Whether a check box's box is cut at the top or foot of the widget: the
+// first and last rows across it hold anything but one colour.
+bool BoxCut(QCheckBox& box) {
+    QStyleOptionButton option;
+    option.initFrom(&box);
+    const QRect indicator =
+        box.style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, &box);
+    const QImage shot = box.grab().toImage();
+    const qreal ratio = shot.devicePixelRatio();
+    const int right = std::min(shot.width(), static_cast<int>((indicator.right() + 1) * ratio));
+    for (const int y : {0, shot.height() - 1}) {
+        for (int x = static_cast<int>(indicator.left() * ratio); x < right; ++x) {
+            if (shot.pixel(x, y) != shot.pixel(shot.width() - 1, y)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 // What a control's text needs beyond the room its style leaves for it, in
 // pixels, or 0; drop-down lists of the user's sound files may cut a name.
 int TextOverflow(QWidget* widget, std::uint32_t style) {
@@ -721,17 +784,12 @@ int TextOverflow(QWidget* widget, std::uint32_t style) {
         if (style & (platform::kSorted | platform::kEditable)) {
             return 0;
         }
-        QStyleOptionComboBox option;
-        option.initFrom(combo);
-        option.editable = false;
-        option.frame = true;
-        int widest = 0;
         for (int i = 0; i < combo->count(); ++i) {
-            widest = std::max(widest, width(combo->itemText(i)));
+            if (const int cut = EntryCut(*combo, i); cut > 0) {
+                return cut;
+            }
         }
-        return widest -
-               s->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo)
-                   .width();
+        return 0;
     }
     if (auto* label = qobject_cast<QLabel*>(widget); label != nullptr && !label->wordWrap()) {
         return width(label->text()) - label->contentsRect().width();
@@ -774,6 +832,10 @@ TEST_F(QtFrontEnd, EveryDialogIsWholeInEveryStyleAndFitsTheScreenAtLargeText) {
         }
         for (std::size_t i = 0; i < controls.size(); ++i) {
             QWidget* widget = view.Widgets()[i];
+            if (auto* box = qobject_cast<QCheckBox*>(widget); box != nullptr && BoxCut(*box)) {
+                faults.push_back(in + "control " + std::to_string(i) + " (" +
+                                 TextOf(widget).toStdString() + "): its box is cut");
+            }
             if (const int over = TextOverflow(widget, controls[i].style); over > 0) {
                 faults.push_back(in + "control " + std::to_string(i) + " (" +
                                  TextOf(widget).toStdString() + ") cut by " + std::to_string(over) +
@@ -1297,18 +1359,32 @@ TEST(Autostart, TheEntryNamesItsFolderHoweverSpelledAndGoesWhenRemoved) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // One screen of 1024 x 600 at 96 dpi, the smallest a window must fit.
+    // One screen of 1024 x 600 pixels, the smallest a window must fit, at 96
+    // dpi; or as SELVANTORA_TEST_SCREEN says ("2560x1600 2": its pixels and
+    // the desktop's scale, 1.5 for 144 dpi); or, with SELVANTORA_TEST_DISPLAY
+    // set, the desktop's own display.
     char config[] = "/tmp/selvantora-screen-XXXXXX";
     const int fd = ::mkstemp(config);
-    const std::string screen =
-        R"({"screens": [{"name": "small", "x": 0, "y": 0, "width": 1024, "height": 600,)"
-        R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+    int width = 1024, height = 600;
+    double scale = 1;
+    if (const QByteArray asked = qgetenv("SELVANTORA_TEST_SCREEN"); !asked.isEmpty()) {
+        std::sscanf(asked.constData(), "%dx%d %lf", &width, &height, &scale);
+        scale = std::max(1.0, scale);
+    }
+    // The platform places screens in pixels before the scale.
+    const std::string screen = R"({"screens": [{"name": "small", "x": 0, "y": 0, "width": )" +
+                               std::to_string(static_cast<int>(width / scale)) + R"(, "height": )" +
+                               std::to_string(static_cast<int>(height / scale)) +
+                               R"(, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": )" +
+                               QByteArray::number(scale).toStdString() + "}]}";
     if (fd < 0 ||
         ::write(fd, screen.data(), screen.size()) != static_cast<ssize_t>(screen.size())) {
         return 2;
     }
     ::close(fd);
-    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + config);
+    if (!qEnvironmentVariableIsSet("SELVANTORA_TEST_DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + config);
+    }
     int status = 0;
     {
         QApplication app(argc, argv);
