@@ -44,6 +44,28 @@ class FittedIndicatorStyle : public QProxyStyle {
         painter->restore();
     }
 
+    // The box where it is drawn; what a click or the focus takes (and what a
+    // screen reader reports as the check box) within the row.
+    QRect subElementRect(SubElement element, const QStyleOption* option,
+                         const QWidget* widget) const override {
+        const QRect rect = QProxyStyle::subElementRect(element, option, widget);
+        const int full = baseStyle()->pixelMetric(PM_IndicatorHeight, option, widget);
+        if (widget == nullptr || Room(*widget) >= full) {
+            return rect;
+        }
+        switch (element) {
+            case SE_CheckBoxIndicator: {
+                const int size = Room(*widget);
+                return QRect(rect.left(), (widget->height() - size) / 2, size, size);
+            }
+            case SE_CheckBoxClickRect:
+            case SE_CheckBoxFocusRect:
+                return rect.intersected(option->rect);
+            default:
+                return rect;
+        }
+    }
+
     // What the row leaves of the widget's height, a pixel free above and below.
     static int Room(const QWidget& widget) { return std::max(6, widget.height() - 2); }
 };
