@@ -197,4 +197,26 @@ std::vector<ControlName> NameControls(const DialogTemplate& layout) {
     return names;
 }
 
+std::vector<std::size_t> CreationOrder(const DialogTemplate& layout) {
+    const std::vector<ControlName> names = NameControls(layout);
+    const std::size_t count = layout.controls.size();
+    std::vector<bool> moved(count, false);
+    for (std::size_t c = 0; c < count; ++c) {
+        if (NamedByLabel(layout.controls[c].kind) && names[c].label >= 0) {
+            moved[static_cast<std::size_t>(names[c].label)] = true;
+        }
+    }
+    std::vector<std::size_t> order;
+    for (std::size_t c = 0; c < count; ++c) {
+        if (moved[c]) {
+            continue;
+        }
+        if (NamedByLabel(layout.controls[c].kind) && names[c].label >= 0) {
+            order.push_back(static_cast<std::size_t>(names[c].label));
+        }
+        order.push_back(c);
+    }
+    return order;
+}
+
 }  // namespace platform

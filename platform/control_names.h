@@ -24,6 +24,13 @@ struct ControlName {
 // One entry per control, in template order.
 std::vector<ControlName> NameControls(const DialogTemplate& layout);
 
+// The order for a system that names a list, field or readout by the label
+// created just before it (the Windows dialog manager, for screen readers):
+// the template's, each label that names a control moved to just before it.
+// Only labels move, so the tab order stays the template's. Positions in the
+// template, one each.
+std::vector<std::size_t> CreationOrder(const DialogTemplate& layout);
+
 // The name to announce: `caption` stands in for a captioned control's name.
 std::string Announced(const ControlName& name, std::string_view caption = {});
 

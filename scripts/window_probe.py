@@ -24,6 +24,11 @@
   extents PID WINDOW the window of program PID so titled and each of its
                      controls, a line each: role, name and place on the
                      screen (x, y, width, height), tabs between
+  frame PID          the name of program PID's main window (a frame) on the
+                     accessibility bus, as a screen reader reads it
+  told PID           until ended, each name program PID's main window is
+                     told to have, a line each, as a screen reader hears of it
+                     (the bus's name-change events)
   ping WINDOW        sends the window manager's _NET_WM_PING and prints the
                      milliseconds until the answer (9999: none within 5 s)
 """
@@ -193,6 +198,38 @@ def extents(pid, title):
     raise SystemExit("no window \"%s\" of program %d on the accessibility bus" % (title, pid))
 
 
+def frame(pid):
+    import pyatspi
+    for _ in range(100):
+        for app in pyatspi.Registry.getDesktop(0):
+            if app is None or app.get_process_id() != pid:
+                continue
+            for node in app:
+                if node is not None and node.getRole() == pyatspi.ROLE_FRAME:
+                    print(node.name)
+                    return
+        time.sleep(0.1)
+    raise SystemExit("no main window of program %d on the accessibility bus" % pid)
+
+
+def told(pid):
+    import pyatspi
+    import signal
+
+    def heard(event):
+        source = event.source
+        try:
+            if source.getRole() == pyatspi.ROLE_FRAME and source.get_process_id() == pid:
+                print(event.any_data.name if hasattr(event.any_data, "name") else event.any_data,
+                      flush=True)
+        except Exception:  # the window may be gone
+            pass
+    pyatspi.Registry.registerEventListener(heard, "object:property-change:accessible-name")
+    signal.signal(signal.SIGTERM, lambda *_: pyatspi.Registry.stop())
+    print("listening", flush=True)
+    pyatspi.Registry.start()
+
+
 def press(pid, name, window=None):
     import pyatspi
     for _ in range(100):
@@ -300,6 +337,10 @@ if __name__ == "__main__":
         panel(int(sys.argv[2]))
     elif command == "extents":
         extents(int(sys.argv[2]), sys.argv[3])
+    elif command == "frame":
+        frame(int(sys.argv[2]))
+    elif command == "told":
+        told(int(sys.argv[2]))
     elif command == "ping":
         ping(sys.argv[2])
     else:

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "hosts/sim/sim_host.h"
 #include "platform/control_names.h"
 #include "platform/controls.h"
+#include "res/resource.h"
+#include "res/templates.h"
 
 namespace {
 
@@ -171,6 +175,60 @@ TEST(ControlNames, RepeatedUnitsNameTheFieldTheyFollow) {
     EXPECT_EQ(platform::Announced(names[5]), "Rest: mins.");
     EXPECT_EQ(platform::Announced(names[6]), "");
     EXPECT_EQ(platform::Announced({}, "Meditation &Timer "), "Meditation Timer");
+}
+
+// Windows names a list, field or readout to screen readers by the label
+// created just before it: in the order the resource creates them, each
+// named control follows its label, and the tab stops keep their order.
+TEST(ControlNames, TheCreationOrderPutsEachLabelJustBeforeWhatItNames) {
+    for (const platform::DialogTemplate* t : {&res::MainTemplate(), &res::OptionsTemplate(),
+                                              &res::AddAlarmTemplate(), &res::AboutTemplate()}) {
+        SCOPED_TRACE(t->caption);
+        const std::vector<std::size_t> order = platform::CreationOrder(*t);
+        const std::vector<platform::ControlName> names = platform::NameControls(*t);
+        std::vector<std::size_t> sorted = order;
+        std::sort(sorted.begin(), sorted.end());
+        ASSERT_EQ(sorted.size(), t->controls.size());
+        for (std::size_t i = 0; i < sorted.size(); ++i) {
+            ASSERT_EQ(sorted[i], i);  // each control once
+        }
+        std::vector<std::size_t> tabStops, tabStopsCreated;
+        for (std::size_t i = 0; i < t->controls.size(); ++i) {
+            if (t->controls[i].style & platform::kTabStop) {
+                tabStops.push_back(i);
+            }
+        }
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            const std::size_t c = order[k];
+            if (t->controls[c].style & platform::kTabStop) {
+                tabStopsCreated.push_back(c);
+            }
+            const ControlKind kind = t->controls[c].kind;
+            if ((kind == ControlKind::ComboBox || kind == ControlKind::Edit ||
+                 kind == ControlKind::ListBox) &&
+                names[c].label >= 0) {
+                ASSERT_GT(k, 0u);
+                EXPECT_EQ(order[k - 1], static_cast<std::size_t>(names[c].label))
+                    << "control " << c << " (" << names[c].name << ")";
+            }
+        }
+        EXPECT_EQ(tabStopsCreated, tabStops);
+    }
+    // The main window's lists follow the labels a reader expects of them.
+    const platform::DialogTemplate& main = res::MainTemplate();
+    const std::vector<std::size_t> order = platform::CreationOrder(main);
+    const auto before = [&](int id) {
+        for (std::size_t k = 1; k < order.size(); ++k) {
+            if (main.controls[order[k]].id == id) {
+                return main.controls[order[k - 1]].text;
+            }
+        }
+        return std::string();
+    };
+    EXPECT_EQ(before(IDC_DELAY_SECS), "Delay Time (seconds):");
+    EXPECT_EQ(before(IDC_MED_MINUTES), "Meditation Time (minutes):");
+    EXPECT_EQ(before(IDC_MED_SOUND), "Sound:");
+    EXPECT_EQ(before(IDC_REM_SOUND), "Sound:");
 }
 
 }  // namespace

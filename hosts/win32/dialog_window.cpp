@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "hosts/win32/win32_host.h"
+#include "platform/control_names.h"
 #include "res/art.h"
 #include "res/resource.h"
 
@@ -19,12 +20,27 @@ void SetTextIfChanged(HWND window, const std::string& text) {
     }
 }
 
-// The children of a dialog in template order.
+// The children of a dialog in the order they were created.
 std::vector<HWND> Children(HWND dialog) {
     std::vector<HWND> children;
     for (HWND child = ::GetWindow(dialog, GW_CHILD); child != nullptr;
          child = ::GetWindow(child, GW_HWNDNEXT)) {
         children.push_back(child);
+    }
+    return children;
+}
+
+// The children at their places in the template: the resource creates each
+// label just before the control it names. Empty when they do not match.
+std::vector<HWND> ChildrenByTemplate(HWND dialog, const platform::DialogTemplate& layout) {
+    const std::vector<HWND> created = Children(dialog);
+    const std::vector<std::size_t> order = platform::CreationOrder(layout);
+    if (created.size() != order.size()) {
+        return {};
+    }
+    std::vector<HWND> children(created.size());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        children[order[k]] = created[k];
     }
     return children;
 }
@@ -202,7 +218,7 @@ void DialogWindow::SetIcons() {
 // gives it and the clock stays on it.
 void DialogWindow::DrawPictures() {
     const std::vector<platform::ControlTemplate>& layout = dialog_.Layout().controls;
-    const std::vector<HWND> children = Children(window_);
+    const std::vector<HWND> children = ChildrenByTemplate(window_, dialog_.Layout());
     if (children.size() != layout.size()) {
         return;
     }
@@ -259,7 +275,7 @@ void DialogWindow::DrawPictures() {
 // everything grows until the picture fits it again.
 void DialogWindow::FitLayout() {
     const std::vector<platform::ControlTemplate>& layout = dialog_.Layout().controls;
-    const std::vector<HWND> children = Children(window_);
+    const std::vector<HWND> children = ChildrenByTemplate(window_, dialog_.Layout());
     if (children.size() != layout.size()) {
         return;
     }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/control_names.h"
 #include "res/resource.h"
 #include "res/templates.h"
 
@@ -168,7 +169,10 @@ void WriteDialog(std::ostream& out, const DialogTemplate& d) {
         << "CAPTION " << Quoted(d.caption) << "\n"
         << "FONT " << d.fontPoints << ", " << Quoted(d.fontName) << ", 0, 0, 0x1\n"
         << "BEGIN\n";
-    for (const ControlTemplate& t : d.controls) {
+    // Each label just before the control it names: Windows names a list or
+    // field to screen readers by the label before it.
+    for (const std::size_t index : platform::CreationOrder(d)) {
+        const ControlTemplate& t = d.controls[index];
         std::string windowClass;
         std::string controlStyle;
         ClassAndStyle(t, windowClass, controlStyle);
