@@ -1,7 +1,10 @@
-// The one seam between the program and everything outside it: the clock,
-// window timers, sleeping, modal loops, message boxes, sound output and
-// opening files and addresses. A host implements it: the simulated host for
-// tests, the desktop front ends for users.
+// The one seam between the program and everything outside it: the wall
+// clock and the timers' clock, window timers, sleeping, modal loops and
+// dialogs that end or go, message boxes, sound output and the readying and
+// holding of the sound path, opening files and addresses, the platform's
+// collation, keeping the system awake, drawing the minimised window's icon,
+// starting at login, and whether the user is busy. A host implements it:
+// the simulated host for tests, the desktop front ends for users.
 #pragma once
 
 #include <cstdint>

@@ -106,7 +106,8 @@ class QtHost : public QObject, public platform::Host {
     platform::WakeUpTimers timers_;
     std::vector<Open> open_;
     std::vector<QMessageBox*> boxes_;
-    // The desktop's alphabetical order, as its file manager sorts.
+    // A quit was asked for (SIGTERM, the session's end): every window is
+    // closing, so no message box shows and a later start is not handed over.
     bool quitting_ = false;
     // Inside Sleep: the program is busy and must not be called.
     bool blocked_ = false;
