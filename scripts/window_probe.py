@@ -86,6 +86,17 @@ def controls(pid=None):
     print(f"button_text='{button}' readout_text='{readout}'")
 
 
+def shown_entry(combo):
+    import pyatspi
+    for inner in combo:
+        if inner is None or inner.getRole() != pyatspi.ROLE_LIST:
+            continue
+        for line in inner:
+            if line is not None and line.getState().contains(pyatspi.STATE_SELECTED):
+                return line.name
+    return ""
+
+
 def lists(pid):
     import pyatspi
     for _ in range(100):
@@ -98,9 +109,10 @@ def lists(pid):
                     if child is None:
                         continue
                     if child.getRole() == pyatspi.ROLE_COMBO_BOX:
-                        # Qt names a drop-down list by its entry, and one with
-                        # none by its label, which ends in a colon as no entry does.
-                        found.append("" if child.name.endswith(":") else child.name)
+                        # Named by its label; the entry it shows is the
+                        # selected line of the list inside, none when empty.
+                        found.append(shown_entry(child))
+                        continue
                     walk(child)
             walk(app)
             if found:
