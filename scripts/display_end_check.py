@@ -53,8 +53,11 @@ def finish():
 
 def start(command, **kwargs):
     # Ended with this check, even should it be killed outright.
-    proc = subprocess.Popen(command, preexec_fn=lambda: os.setpgid(0, 0) or _pdeathsig(),
-                            **kwargs)
+    try:
+        proc = subprocess.Popen(command, preexec_fn=lambda: os.setpgid(0, 0) or _pdeathsig(),
+                                **kwargs)
+    except OSError as error:
+        give_up("%s cannot start: %s" % (command[0], error.strerror))
     children.append(proc)
     return proc
 
