@@ -2,7 +2,7 @@
 // not to be disturbed.
 #include <fstream>
 
-#include "hosts/win32/busy_rules.h"
+#include "platform/busy_rules.h"
 #include "main_window_fixture.h"
 #include "platform/runtime.h"
 #include "settings/archive.h"
@@ -303,10 +303,10 @@ TEST(WindowsBusy, NotificationStatesAndMicrophoneRecordsGiveTheReason) {
         BusyReason::DoNotDisturb, BusyReason::None,       BusyReason::None,
     };
     for (int state = 0; state < 9; ++state) {
-        EXPECT_EQ(win32host::FromNotificationState(state), byState[state]) << state;
+        EXPECT_EQ(platform::FromNotificationState(state), byState[state]) << state;
     }
     const std::string self = "C:#Program Files#Selvantora#selvantora.exe";
-    using Use = win32host::MicrophoneUse;
+    using Use = platform::MicrophoneUse;
     struct Case {
         const char* what;
         std::vector<Use> uses;
@@ -327,7 +327,7 @@ TEST(WindowsBusy, NotificationStatesAndMicrophoneRecordsGiveTheReason) {
          true},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(win32host::AnyCall(c.uses, self), c.call) << c.what;
+        EXPECT_EQ(platform::AnyCall(c.uses, self), c.call) << c.what;
     }
 }
 

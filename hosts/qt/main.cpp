@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "app/timer_app.h"
-#include "hosts/qt/folder_claim.h"
+#include "hosts/linux/folder_claim.h"
 #include "hosts/qt/images.h"
 #include "hosts/qt/qt_host.h"
 #include "platform/files.h"
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
     // A second start in a folder where the program runs shows that one and
     // ends, having read and written nothing; one at login leaves it as it is.
     const bool minimized = Minimized(argc, argv);
-    const qthost::FolderClaim claim = qthost::ClaimCurrentFolder(!minimized);
+    const linuxhost::FolderClaim claim = linuxhost::ClaimCurrentFolder(!minimized);
     if (!claim.first) {
         return 0;
     }
@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
     host.startMinimized = minimized;
     platform::SetCurrentHost(&host);
     // Held with the program's other events while it is busy.
-    qthost::AnswerLaterStarts(claim, &host, [&host](const std::string& token, bool show) {
+    linuxhost::AnswerLaterStarts(claim, &host, [&host](const std::string& token, bool show) {
         return show ? host.BringToFront(token) : host.StillOpen();
     });
 
@@ -139,6 +139,6 @@ int main(int argc, char** argv) {
 
     theApp.InitInstance();
     platform::SetCurrentHost(nullptr);
-    qthost::ReleaseFolder(claim);
+    linuxhost::ReleaseFolder(claim);
     return 0;
 }

@@ -19,11 +19,11 @@
 #include <stdexcept>
 
 #include "hosts/audio/bell_process.h"
-#include "hosts/qt/autostart.h"
-#include "hosts/qt/background_portal.h"
-#include "hosts/qt/busy.h"
+#include "hosts/linux/autostart.h"
+#include "hosts/linux/background_portal.h"
+#include "hosts/linux/busy.h"
+#include "hosts/linux/zone_watch.h"
 #include "hosts/qt/dialog_view.h"
-#include "hosts/qt/zone_watch.h"
 #include "platform/dialog.h"
 #include "platform/files.h"
 #include "platform/windows_order.h"
@@ -80,7 +80,7 @@ QtHost::QtHost()
         });
     }
     // A new zone moves every local bell, as a set clock does.
-    new ZoneWatch(
+    new linuxhost::ZoneWatch(
         "/etc", "localtime", [this] { TellTimeChanged(); }, this);
     // The sound server is reached only a little before a bell, and let go
     // after it unless a meditation or reminder runs: most starts ring
@@ -439,35 +439,38 @@ platform::BusyReason QtHost::UserBusy() {
     if (call) {
         return platform::BusyReason::Call;
     }
-    if (FocusedWindowFullScreen()) {
+    if (linuxhost::FocusedWindowFullScreen()) {
         return platform::BusyReason::FullScreen;
     }
-    if (DoNotDisturb()) {
+    if (linuxhost::DoNotDisturb()) {
         return platform::BusyReason::DoNotDisturb;
     }
     return platform::BusyReason::None;
 }
 
 bool QtHost::StartsAtLogin() {
-    return StartsAtLoginIn(AutostartEntryPath(), platform::CurrentDirectory());
+    return linuxhost::StartsAtLoginIn(linuxhost::AutostartEntryPath(),
+                                      platform::CurrentDirectory());
 }
 
 bool QtHost::SetStartAtLogin(bool on) {
-    const std::filesystem::path entry = AutostartEntryPath();
+    const std::filesystem::path entry = linuxhost::AutostartEntryPath();
     const std::string program = QCoreApplication::applicationFilePath().toStdString();
     const std::filesystem::path folder = platform::CurrentDirectory();
-    if (InSandbox()) {
+    if (linuxhost::InSandbox()) {
         // The portal makes the desktop's entry; what it granted is noted in
         // the sandbox's own autostart folder, which the desktop never reads,
         // so the box shows it next time.
         backgroundPortal_.Request(on, {QString::fromStdString(program), "--minimized"},
                                   [entry, program, folder](bool autostart) {
-                                      autostart ? WriteAutostartEntry(entry, program, folder)
-                                                : RemoveAutostartEntry(entry);
+                                      autostart
+                                          ? linuxhost::WriteAutostartEntry(entry, program, folder)
+                                          : linuxhost::RemoveAutostartEntry(entry);
                                   });
         return true;
     }
-    return on ? WriteAutostartEntry(entry, program, folder) : RemoveAutostartEntry(entry);
+    return on ? linuxhost::WriteAutostartEntry(entry, program, folder)
+              : linuxhost::RemoveAutostartEntry(entry);
 }
 
 void QtHost::KeepSystemAwake(bool on) {

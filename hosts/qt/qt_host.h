@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "hosts/audio/bell_process.h"
-#include "hosts/qt/background_portal.h"
-#include "hosts/qt/keep_awake.h"
+#include "hosts/linux/background_portal.h"
+#include "hosts/linux/keep_awake.h"
 #include "platform/host.h"
 #include "platform/timer_queue.h"
 
@@ -88,8 +88,8 @@ class QtHost : public QObject, public platform::Host {
     void WakeUpIn(std::optional<std::int64_t> inMs);
 
     audio::BellProcess bells_;
-    KeepAwake keepAwake_{this};
-    BackgroundPortal backgroundPortal_{this};
+    linuxhost::KeepAwake keepAwake_{this};
+    linuxhost::BackgroundPortal backgroundPortal_{this};
     QTimer audioIdle_;
     bool holdSound_ = false;
     // A bell readied for is due before then: the sound stays until it.

@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "hosts/win32/busy_rules.h"
+#include "platform/busy_rules.h"
 #include "hosts/win32/win32.h"
 
 namespace win32host {
@@ -25,7 +25,7 @@ std::uint64_t Ticks(HKEY key, const wchar_t* value) {
     return ticks;
 }
 
-void CollectUses(const std::wstring& path, std::vector<MicrophoneUse>& uses) {
+void CollectUses(const std::wstring& path, std::vector<platform::MicrophoneUse>& uses) {
     HKEY parent = nullptr;
     if (::RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &parent) != ERROR_SUCCESS) {
         return;
@@ -67,15 +67,15 @@ std::string OwnRecordName() {
 }  // namespace
 
 platform::BusyReason UserBusy() {
-    std::vector<MicrophoneUse> uses;
+    std::vector<platform::MicrophoneUse> uses;
     CollectUses(kMicrophone, uses);
     CollectUses(std::wstring(kMicrophone) + L"\\NonPackaged", uses);
-    if (AnyCall(uses, OwnRecordName())) {
+    if (platform::AnyCall(uses, OwnRecordName())) {
         return platform::BusyReason::Call;
     }
     QUERY_USER_NOTIFICATION_STATE state{};
     if (SUCCEEDED(::SHQueryUserNotificationState(&state))) {
-        return FromNotificationState(static_cast<int>(state));
+        return platform::FromNotificationState(static_cast<int>(state));
     }
     return platform::BusyReason::None;
 }

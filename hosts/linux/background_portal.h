@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <functional>
 
-namespace qthost {
+namespace linuxhost {
 
 // Whether the program runs in a Flatpak sandbox.
 bool InSandbox();
@@ -33,4 +33,4 @@ class BackgroundPortal : public QObject {
     int tokens_ = 0;
 };
 
-}  // namespace qthost
+}  // namespace linuxhost

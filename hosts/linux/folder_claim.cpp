@@ -1,4 +1,4 @@
-#include "hosts/qt/folder_claim.h"
+#include "hosts/linux/folder_claim.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -22,7 +22,7 @@
 #include <thread>
 #include <utility>
 
-namespace qthost {
+namespace linuxhost {
 
 namespace {
 
@@ -250,4 +250,4 @@ void AnswerLaterStarts(const FolderClaim& claim, QObject* parent,
         });
 }
 
-}  // namespace qthost
+}  // namespace linuxhost

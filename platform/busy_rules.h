@@ -8,7 +8,7 @@
 
 #include "platform/host.h"
 
-namespace win32host {
+namespace platform {
 
 // SHQueryUserNotificationState's answer: busy, a full-screen Direct3D
 // program or presentation mode are a full screen; quiet time is quiet. A
@@ -27,4 +27,4 @@ struct MicrophoneUse {
 // Whether a program other than `self` has the microphone open now: a call.
 bool AnyCall(const std::vector<MicrophoneUse>& uses, const std::string& self);
 
-}  // namespace win32host
+}  // namespace platform

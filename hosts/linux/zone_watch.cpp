@@ -1,4 +1,4 @@
-#include "hosts/qt/zone_watch.h"
+#include "hosts/linux/zone_watch.h"
 
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <QSocketNotifier>
 #include <cstring>
 
-namespace qthost {
+namespace linuxhost {
 
 ZoneWatch::ZoneWatch(const std::string& folder, const std::string& name,
                      std::function<void()> changed, QObject* parent)
@@ -52,4 +52,4 @@ void ZoneWatch::Read() {
     }
 }
 
-}  // namespace qthost
+}  // namespace linuxhost

@@ -3,7 +3,7 @@
 // and the desktop's do-not-disturb.
 #pragma once
 
-namespace qthost {
+namespace linuxhost {
 
 // The active window is full screen (X11's window-manager hints); false where
 // there are none to read, as on Wayland.
@@ -15,4 +15,4 @@ bool FocusedWindowFullScreen();
 // on for long.
 bool DoNotDisturb();
 
-}  // namespace qthost
+}  // namespace linuxhost

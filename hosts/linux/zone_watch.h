@@ -10,7 +10,7 @@
 
 class QSocketNotifier;
 
-namespace qthost {
+namespace linuxhost {
 
 class ZoneWatch : public QObject {
   public:
@@ -31,4 +31,4 @@ class ZoneWatch : public QObject {
     std::function<void()> changed_;
 };
 
-}  // namespace qthost
+}  // namespace linuxhost

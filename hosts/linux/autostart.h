@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-namespace qthost {
+namespace linuxhost {
 
 // $XDG_CONFIG_HOME/autostart (by default ~/.config/autostart), named as the
 // menu entry; empty when there is no home to put it in.
@@ -25,4 +25,4 @@ bool RemoveAutostartEntry(const std::filesystem::path& entry);
 // asks, before the value's own escapes.
 std::string QuoteExecArgument(const std::string& argument);
 
-}  // namespace qthost
+}  // namespace linuxhost

@@ -1,4 +1,4 @@
-#include "hosts/qt/busy.h"
+#include "hosts/linux/busy.h"
 
 #include <xcb/xcb.h>
 
@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-namespace qthost {
+namespace linuxhost {
 
 namespace {
 
@@ -134,4 +134,4 @@ bool DoNotDisturb() {
     return IsFalse(Unwrapped(shown.reply()));
 }
 
-}  // namespace qthost
+}  // namespace linuxhost

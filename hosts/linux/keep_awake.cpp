@@ -1,4 +1,4 @@
-#include "hosts/qt/keep_awake.h"
+#include "hosts/linux/keep_awake.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -7,7 +7,7 @@
 #include <QDBusPendingReply>
 #include <QVariantMap>
 
-namespace qthost {
+namespace linuxhost {
 
 namespace {
 
@@ -97,4 +97,4 @@ void KeepAwake::LetGo() {
     logindLock_ = QDBusUnixFileDescriptor();
 }
 
-}  // namespace qthost
+}  // namespace linuxhost

@@ -8,7 +8,7 @@
 
 class QObject;
 
-namespace qthost {
+namespace linuxhost {
 
 struct FolderClaim {
     bool first = true;  // false: another program runs here (and was asked to show itself)
@@ -37,4 +37,4 @@ void ReleaseFolder(const FolderClaim& claim);
 void AnswerLaterStarts(const FolderClaim& claim, QObject* parent,
                        std::function<bool(const std::string& token, bool show)> show);
 
-}  // namespace qthost
+}  // namespace linuxhost

@@ -1,4 +1,4 @@
-#include "hosts/qt/autostart.h"
+#include "hosts/linux/autostart.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 
 #include "platform/text.h"
 
-namespace qthost {
+namespace linuxhost {
 
 namespace {
 
@@ -179,4 +179,4 @@ bool RemoveAutostartEntry(const std::filesystem::path& entry) {
     return !entry.empty() && !error;
 }
 
-}  // namespace qthost
+}  // namespace linuxhost

@@ -1,4 +1,4 @@
-#include "hosts/qt/background_portal.h"
+#include "hosts/linux/background_portal.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -7,7 +7,7 @@
 #include <QDBusPendingReply>
 #include <QFileInfo>
 
-namespace qthost {
+namespace linuxhost {
 
 namespace {
 
@@ -84,4 +84,4 @@ void BackgroundPortal::OnResponse(uint response, const QVariantMap& results) {
     }
 }
 
-}  // namespace qthost
+}  // namespace linuxhost

@@ -1,8 +1,8 @@
-#include "hosts/win32/busy_rules.h"
+#include "platform/busy_rules.h"
 
 #include <algorithm>
 
-namespace win32host {
+namespace platform {
 
 namespace {
 
@@ -49,4 +49,4 @@ bool AnyCall(const std::vector<MicrophoneUse>& uses, const std::string& self) {
     });
 }
 
-}  // namespace win32host
+}  // namespace platform

@@ -7,7 +7,7 @@
 #include <QObject>
 #include <QString>
 
-namespace qthost {
+namespace linuxhost {
 
 class KeepAwake : public QObject {
   public:
@@ -27,4 +27,4 @@ class KeepAwake : public QObject {
     QDBusUnixFileDescriptor logindLock_;  // logind's, held open while it holds
 };
 
-}  // namespace qthost
+}  // namespace linuxhost
