@@ -16,6 +16,38 @@ desktop_install() {
     fi
 }
 
+# desktop_prepare [PACKAGE...]: what the check needs, and the program it
+# checks in $program_file (exported as CHECK_PROGRAM): the optimised build,
+# built here, unless CHECK_PROGRAM already names a build. CI installs what
+# every check needs first (CHECK_INSTALL_ONLY=1: install, then end) and
+# names one build to every check, so checks that run side by side never
+# build or install at once.
+desktop_prepare() {
+    desktop_install "$@"
+    if [ -n "${CHECK_INSTALL_ONLY:-}" ]; then exit 0; fi
+    if [ -z "${CHECK_PROGRAM:-}" ]; then
+        local top
+        top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+        "$top/scripts/install-deps" >/dev/null
+        cmake --preset release -S "$top" >/dev/null && cmake --build --preset release >/dev/null
+        CHECK_PROGRAM=$top/build/release/selvantora
+    fi
+    program_file=$CHECK_PROGRAM
+    export CHECK_PROGRAM
+}
+
+# desktop_kill_strays PROGRAM: kills what runs PROGRAM (or its bell process)
+# in this check's folders, such as a copy the session started that is no
+# child of ours; never a copy another check runs side by side.
+desktop_kill_strays() {
+    local pid
+    for pid in $(pgrep -f "^$1" || true); do
+        case "$(readlink "/proc/$pid/cwd" 2>/dev/null)" in
+            "$DESKTOP_WORK"/*) kill -KILL "$pid" 2>/dev/null || true ;;
+        esac
+    done
+}
+
 # Whether process $1 runs: not gone, nor a zombie left by a crash.
 desktop_alive() {
     [[ "$(awk '/^State:/ {print $2}' "/proc/$1/status" 2>/dev/null)" =~ ^[^Z]$ ]]
@@ -68,8 +100,10 @@ desktop_start() {
 # desktop_wall_clock_lib OUT: builds the preload that sets a program's wall
 # clock while it runs (scripts/wall_clock_shift.c; scripts/wall_clock.py sets it).
 desktop_wall_clock_lib() {
-    cc -std=gnu11 -O2 -shared -fPIC -Wall -Wextra -Werror -o "$1" \
+    # Built aside and moved in, so checks side by side never load a half-written one.
+    cc -std=gnu11 -O2 -shared -fPIC -Wall -Wextra -Werror -o "$1.$$" \
         "$(dirname "${BASH_SOURCE[0]}")/wall_clock_shift.c"
+    mv -f "$1.$$" "$1"
 }
 
 # Records the sink's monitor to $1 (raw, signed 16-bit mono at 48 kHz) until desktop_stop_recording.
