@@ -2,8 +2,6 @@
 
 #include <pulse/pulseaudio.h>
 
-#include "hosts/audio/pulse_library.h"
-
 #include <algorithm>
 #include <set>
 
@@ -13,10 +11,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Called only once Pulse() has opened the library: every loop depends on it.
-const PulseLibrary& pa() {
-    return *Pulse();
-}
 using std::chrono::milliseconds;
 
 // A local server answers in milliseconds; one that hangs costs a bell no more.
@@ -41,7 +35,7 @@ pa_sample_format_t PulseFormat(SampleType type) {
 }
 
 void Signal(pa_threaded_mainloop* loop) {
-    pa().threaded_mainloop_signal(loop, 0);
+    pa_threaded_mainloop_signal(loop, 0);
 }
 
 // Waits, with the loop locked, until done() holds or the time is up.
@@ -51,8 +45,8 @@ bool WaitFor(pa_threaded_mainloop* loop, pa_context* context, pa_usec_t timeout,
         pa_threaded_mainloop* loop;
         bool expired = false;
     } expiry{loop};
-    pa_time_event* timer = pa().context_rttime_new(
-        context, pa().rtclock_now() + timeout,
+    pa_time_event* timer = pa_context_rttime_new(
+        context, pa_rtclock_now() + timeout,
         [](pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
             auto* e = static_cast<Expiry*>(self);
             e->expired = true;
@@ -63,9 +57,9 @@ bool WaitFor(pa_threaded_mainloop* loop, pa_context* context, pa_usec_t timeout,
         return done();  // no waiting without a time limit
     }
     while (!done() && !expiry.expired) {
-        pa().threaded_mainloop_wait(loop);
+        pa_threaded_mainloop_wait(loop);
     }
-    pa().threaded_mainloop_get_api(loop)->time_free(timer);
+    pa_threaded_mainloop_get_api(loop)->time_free(timer);
     return done();
 }
 
@@ -75,14 +69,14 @@ bool WaitFor(pa_threaded_mainloop* loop, pa_context* context, pa_usec_t timeout,
 // awake. It is disconnected as soon as it is ready; our reference goes once it
 // has ended.
 void OnStateOfAStreamLetGo(pa_stream* stream, void*) {
-    switch (pa().stream_get_state(stream)) {
+    switch (pa_stream_get_state(stream)) {
         case PA_STREAM_READY:
-            pa().stream_disconnect(stream);
+            pa_stream_disconnect(stream);
             break;
         case PA_STREAM_FAILED:
         case PA_STREAM_TERMINATED:
-            pa().stream_set_state_callback(stream, nullptr, nullptr);
-            pa().stream_unref(stream);
+            pa_stream_set_state_callback(stream, nullptr, nullptr);
+            pa_stream_unref(stream);
             break;
         case PA_STREAM_UNCONNECTED:
         case PA_STREAM_CREATING:
@@ -91,21 +85,21 @@ void OnStateOfAStreamLetGo(pa_stream* stream, void*) {
 }
 
 void LetGo(pa_stream* stream) {
-    pa().stream_set_write_callback(stream, nullptr, nullptr);
-    switch (pa().stream_get_state(stream)) {
+    pa_stream_set_write_callback(stream, nullptr, nullptr);
+    switch (pa_stream_get_state(stream)) {
         case PA_STREAM_CREATING:
-            pa().stream_set_state_callback(stream, &OnStateOfAStreamLetGo, nullptr);
+            pa_stream_set_state_callback(stream, &OnStateOfAStreamLetGo, nullptr);
             return;
         case PA_STREAM_READY:
-            pa().stream_disconnect(stream);
+            pa_stream_disconnect(stream);
             break;
         case PA_STREAM_UNCONNECTED:
         case PA_STREAM_FAILED:
         case PA_STREAM_TERMINATED:
             break;
     }
-    pa().stream_set_state_callback(stream, nullptr, nullptr);
-    pa().stream_unref(stream);
+    pa_stream_set_state_callback(stream, nullptr, nullptr);
+    pa_stream_unref(stream);
 }
 
 }  // namespace
@@ -143,18 +137,18 @@ struct PulsePlayer::Playback {
         while (wanted > 0 && !p->allWritten) {
             void* data = nullptr;
             std::size_t size = wanted;
-            if (pa().stream_begin_write(stream, &data, &size) < 0 || data == nullptr) {
+            if (pa_stream_begin_write(stream, &data, &size) < 0 || data == nullptr) {
                 return;
             }
             const std::size_t got = p->source->Read(data, size);
             if (got == 0) {
-                pa().stream_cancel_write(stream);
+                pa_stream_cancel_write(stream);
                 if (p->source->RemainingBytes() == 0) {
                     p->Finish();
                 }
                 return;
             }
-            pa().stream_write(stream, data, got, nullptr, 0, PA_SEEK_RELATIVE);
+            pa_stream_write(stream, data, got, nullptr, 0, PA_SEEK_RELATIVE);
             wanted -= std::min(wanted, got);
             if (p->source->RemainingBytes() == 0) {
                 p->Finish();
@@ -166,13 +160,13 @@ struct PulsePlayer::Playback {
         allWritten = true;
         heardBy = Clock::now() + 2 * ahead;
         // A sound shorter than the start threshold starts now.
-        if (pa_operation* op = pa().stream_trigger(stream, nullptr, nullptr)) {
-            pa().operation_unref(op);
+        if (pa_operation* op = pa_stream_trigger(stream, nullptr, nullptr)) {
+            pa_operation_unref(op);
         }
     }
 
     milliseconds Remaining() const {
-        if (!PA_STREAM_IS_GOOD(pa().stream_get_state(stream))) {
+        if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) {
             return milliseconds(0);
         }
         if (allWritten) {
@@ -207,41 +201,35 @@ PlayResult PulsePlayer::PlayWave(std::span<const std::uint8_t> wave, const std::
 }
 
 void PulsePlayer::Prepare() {
-    if (Pulse() == nullptr) {
-        return;  // no client library: as without a server
-    }
     if (loop_ == nullptr) {
-        loop_ = pa().threaded_mainloop_new();
-        if (loop_ == nullptr || pa().threaded_mainloop_start(loop_) < 0) {
+        loop_ = pa_threaded_mainloop_new();
+        if (loop_ == nullptr || pa_threaded_mainloop_start(loop_) < 0) {
             Stop();
             return;
         }
     }
-    pa().threaded_mainloop_lock(loop_);
+    pa_threaded_mainloop_lock(loop_);
     Connect();
-    pa().threaded_mainloop_unlock(loop_);
+    pa_threaded_mainloop_unlock(loop_);
 }
 
 PlayResult PulsePlayer::Play(std::unique_ptr<WaveSource> source, const std::string& name) {
-    if (Pulse() == nullptr) {
-        return PlayResult::NoOutput;  // no client library: as without a server
-    }
     const WaveFormat& format = source->Format();
     pa_sample_spec spec{PulseFormat(format.type), static_cast<std::uint32_t>(format.rate),
                         static_cast<std::uint8_t>(format.channels)};
     pa_channel_map map;
-    if (!pa().sample_spec_valid(&spec) ||
-        pa().channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_WAVEEX) == nullptr) {
+    if (!pa_sample_spec_valid(&spec) ||
+        pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_WAVEEX) == nullptr) {
         return PlayResult::Unplayable;
     }
     Prepare();
     if (loop_ == nullptr) {
         return PlayResult::NoOutput;
     }
-    pa().threaded_mainloop_lock(loop_);
+    pa_threaded_mainloop_lock(loop_);
     EndPlayback();  // the sound playing stops here
     if (context_ == nullptr) {
-        pa().threaded_mainloop_unlock(loop_);
+        pa_threaded_mainloop_unlock(loop_);
         return PlayResult::NoOutput;
     }
     auto playback = std::make_unique<Playback>();
@@ -249,19 +237,19 @@ PlayResult PulsePlayer::Play(std::unique_ptr<WaveSource> source, const std::stri
     playback->source = std::move(source);
     playback->bytesPerMs = static_cast<double>(format.rate) * format.frameBytes / 1000.0;
     playback->ahead = ahead_;
-    pa_proplist* props = pa().proplist_new();
-    pa().proplist_sets(props, PA_PROP_MEDIA_NAME, name.empty() ? "Bell" : name.c_str());
-    playback->stream = pa().stream_new_with_proplist(context_, nullptr, &spec, &map, props);
-    pa().proplist_free(props);
+    pa_proplist* props = pa_proplist_new();
+    pa_proplist_sets(props, PA_PROP_MEDIA_NAME, name.empty() ? "Bell" : name.c_str());
+    playback->stream = pa_stream_new_with_proplist(context_, nullptr, &spec, &map, props);
+    pa_proplist_free(props);
     if (playback->stream == nullptr) {
-        pa().threaded_mainloop_unlock(loop_);
+        pa_threaded_mainloop_unlock(loop_);
         return PlayResult::NoOutput;
     }
-    pa().stream_set_write_callback(playback->stream, &Playback::OnWrite, playback.get());
+    pa_stream_set_write_callback(playback->stream, &Playback::OnWrite, playback.get());
     pa_buffer_attr attr;
     attr.maxlength = static_cast<std::uint32_t>(-1);
     attr.tlength = static_cast<std::uint32_t>(
-        pa().usec_to_bytes(static_cast<pa_usec_t>(ahead_.count()) * PA_USEC_PER_MSEC, &spec));
+        pa_usec_to_bytes(static_cast<pa_usec_t>(ahead_.count()) * PA_USEC_PER_MSEC, &spec));
     attr.prebuf = static_cast<std::uint32_t>(-1);
     attr.minreq = static_cast<std::uint32_t>(-1);
     attr.fragsize = static_cast<std::uint32_t>(-1);
@@ -269,46 +257,46 @@ PlayResult PulsePlayer::Play(std::unique_ptr<WaveSource> source, const std::stri
     playback_ = std::move(playback);
     // Not waited for: the caller goes on at once, as the end bell's timing
     // needs, and the server starts the sound as soon as it has it.
-    const bool ready = pa().stream_connect_playback(
-                           stream, nullptr, &attr, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) == 0;
+    const bool ready = pa_stream_connect_playback(stream, nullptr, &attr, PA_STREAM_ADJUST_LATENCY,
+                                                  nullptr, nullptr) == 0;
     if (!ready) {
         EndPlayback();
         Disconnect();  // the server may be gone: connect afresh next time
     }
-    pa().threaded_mainloop_unlock(loop_);
+    pa_threaded_mainloop_unlock(loop_);
     return ready ? PlayResult::Playing : PlayResult::NoOutput;
 }
 
 bool PulsePlayer::Connect() {
-    if (context_ != nullptr && pa().context_get_state(context_) == PA_CONTEXT_READY) {
+    if (context_ != nullptr && pa_context_get_state(context_) == PA_CONTEXT_READY) {
         return true;
     }
     Disconnect();
-    pa_proplist* props = pa().proplist_new();
+    pa_proplist* props = pa_proplist_new();
     // Named as the desktop entry names the program, so the desktop's mixer
     // shows its icon and remembers where the user sends its bells.
-    pa().proplist_sets(props, PA_PROP_APPLICATION_NAME, "Selvantora");
-    pa().proplist_sets(props, PA_PROP_APPLICATION_ID, "org.selvantora.Selvantora");
-    pa().proplist_sets(props, PA_PROP_APPLICATION_ICON_NAME, "org.selvantora.Selvantora");
+    pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "Selvantora");
+    pa_proplist_sets(props, PA_PROP_APPLICATION_ID, "org.selvantora.Selvantora");
+    pa_proplist_sets(props, PA_PROP_APPLICATION_ICON_NAME, "org.selvantora.Selvantora");
     context_ =
-        pa().context_new_with_proplist(pa().threaded_mainloop_get_api(loop_), "Selvantora", props);
-    pa().proplist_free(props);
+        pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop_), "Selvantora", props);
+    pa_proplist_free(props);
     if (context_ == nullptr) {
         return false;
     }
-    pa().context_set_state_callback(
+    pa_context_set_state_callback(
         context_, [](pa_context*, void* loop) { Signal(static_cast<pa_threaded_mainloop*>(loop)); },
         loop_);
     // A desktop session starts its own server; none is started for us.
     pa_context* context = context_;
     const bool ready =
-        pa().context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) == 0 &&
+        pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) == 0 &&
         WaitFor(loop_, context_, kConnectTimeout,
                 [context] {
-                    const pa_context_state_t state = pa().context_get_state(context);
+                    const pa_context_state_t state = pa_context_get_state(context);
                     return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
                 }) &&
-        pa().context_get_state(context_) == PA_CONTEXT_READY;
+        pa_context_get_state(context_) == PA_CONTEXT_READY;
     if (!ready) {
         Disconnect();
     }
@@ -326,9 +314,9 @@ void PulsePlayer::EndPlayback() {
 void PulsePlayer::Disconnect() {
     EndPlayback();
     if (context_ != nullptr) {
-        pa().context_set_state_callback(context_, nullptr, nullptr);
-        pa().context_disconnect(context_);
-        pa().context_unref(context_);
+        pa_context_set_state_callback(context_, nullptr, nullptr);
+        pa_context_disconnect(context_);
+        pa_context_unref(context_);
         context_ = nullptr;
     }
 }
@@ -347,13 +335,13 @@ std::vector<Recording> PulsePlayer::Recordings() {
         bool failed = false;
     } listing;
     listing.loop = loop_;
-    pa().threaded_mainloop_lock(loop_);
+    pa_threaded_mainloop_lock(loop_);
     if (context_ == nullptr) {
-        pa().threaded_mainloop_unlock(loop_);
+        pa_threaded_mainloop_unlock(loop_);
         return {};
     }
-    listing.ownClient = pa().context_get_index(context_);
-    pa_operation* sources = pa().context_get_source_info_list(
+    listing.ownClient = pa_context_get_index(context_);
+    pa_operation* sources = pa_context_get_source_info_list(
         context_,
         [](pa_context*, const pa_source_info* info, int eol, void* self) {
             auto* l = static_cast<Listing*>(self);
@@ -366,7 +354,7 @@ std::vector<Recording> PulsePlayer::Recordings() {
             }
         },
         &listing);
-    pa_operation* outputs = pa().context_get_source_output_info_list(
+    pa_operation* outputs = pa_context_get_source_output_info_list(
         context_,
         [](pa_context*, const pa_source_output_info* info, int eol, void* self) {
             auto* l = static_cast<Listing*>(self);
@@ -379,8 +367,8 @@ std::vector<Recording> PulsePlayer::Recordings() {
             Recording r;
             r.ours = info->client == l->ownClient;
             r.paused = info->corked != 0;
-            const char* id = pa().proplist_gets(info->proplist, PA_PROP_APPLICATION_ID);
-            const char* name = pa().proplist_gets(info->proplist, PA_PROP_MEDIA_NAME);
+            const char* id = pa_proplist_gets(info->proplist, PA_PROP_APPLICATION_ID);
+            const char* name = pa_proplist_gets(info->proplist, PA_PROP_MEDIA_NAME);
             r.applicationId = id != nullptr ? id : "";
             r.mediaName = name != nullptr ? name : "";
             r.resampleMethod = info->resample_method != nullptr ? info->resample_method : "";
@@ -395,13 +383,13 @@ std::vector<Recording> PulsePlayer::Recordings() {
     // Cancelled before the callbacks could reach a listing that is gone.
     for (pa_operation* operation : {sources, outputs}) {
         if (operation != nullptr) {
-            if (pa().operation_get_state(operation) == PA_OPERATION_RUNNING) {
-                pa().operation_cancel(operation);
+            if (pa_operation_get_state(operation) == PA_OPERATION_RUNNING) {
+                pa_operation_cancel(operation);
             }
-            pa().operation_unref(operation);
+            pa_operation_unref(operation);
         }
     }
-    pa().threaded_mainloop_unlock(loop_);
+    pa_threaded_mainloop_unlock(loop_);
     std::vector<Recording> recordings;
     if (listed) {
         for (auto& [source, recording] : listing.outputs) {
@@ -416,11 +404,11 @@ void PulsePlayer::Stop() {
     if (loop_ == nullptr) {
         return;
     }
-    pa().threaded_mainloop_lock(loop_);
+    pa_threaded_mainloop_lock(loop_);
     Disconnect();
-    pa().threaded_mainloop_unlock(loop_);
-    pa().threaded_mainloop_stop(loop_);
-    pa().threaded_mainloop_free(loop_);
+    pa_threaded_mainloop_unlock(loop_);
+    pa_threaded_mainloop_stop(loop_);
+    pa_threaded_mainloop_free(loop_);
     loop_ = nullptr;
 }
 
@@ -428,9 +416,9 @@ milliseconds PulsePlayer::Remaining() const {
     if (loop_ == nullptr) {
         return milliseconds(0);
     }
-    pa().threaded_mainloop_lock(loop_);
+    pa_threaded_mainloop_lock(loop_);
     const milliseconds left = playback_ ? playback_->Remaining() : milliseconds(0);
-    pa().threaded_mainloop_unlock(loop_);
+    pa_threaded_mainloop_unlock(loop_);
     return left;
 }
 
@@ -438,11 +426,11 @@ void PulsePlayer::CloseIfIdle() {
     if (loop_ == nullptr) {
         return;
     }
-    pa().threaded_mainloop_lock(loop_);
+    pa_threaded_mainloop_lock(loop_);
     if (playback_ && playback_->Remaining() == milliseconds(0)) {
         EndPlayback();
     }
-    pa().threaded_mainloop_unlock(loop_);
+    pa_threaded_mainloop_unlock(loop_);
 }
 
 }  // namespace audio

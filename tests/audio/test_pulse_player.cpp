@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "hosts/audio/bell_process.h"
-#include "hosts/audio/pulse_library.h"
 #include "hosts/audio/pulse_player.h"
 #include "res/chime.h"
 
@@ -43,17 +42,6 @@ int SinkInputs() {
     }
     ::pclose(pactl);
     return lines;
-}
-
-// The client library is opened at the first bell: one that is not there, or
-// lacks a function the player calls, is no library at all.
-TEST(PulseLibrary, OnlyAWholeLibraryIsTaken) {
-    EXPECT_EQ(audio::OpenPulseLibrary("libselvantora-no-such-library.so.0"), nullptr);
-    EXPECT_EQ(audio::OpenPulseLibrary("libm.so.6"), nullptr);
-    const std::unique_ptr<audio::PulseLibrary> pulse = audio::OpenPulseLibrary("libpulse.so.0");
-    ASSERT_NE(pulse, nullptr);
-    EXPECT_NE(pulse->stream_write, nullptr);
-    EXPECT_NE(audio::Pulse(), nullptr);
 }
 
 TEST(PulsePlayer, NoSoundServerMeansSilenceNotAHangAndSoundComesBack) {
