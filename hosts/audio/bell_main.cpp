@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,14 @@ void Answer(const void* bytes, std::size_t n) {
 
 void Answer(char byte) {
     Answer(&byte, 1);
+}
+
+// A play's answer: whether it plays, and for how long it is heard.
+void Answer(audio::PlayResult result, const audio::PulsePlayer& player) {
+    char answer[1 + sizeof(std::int64_t)] = {static_cast<char>(result)};
+    const std::int64_t left = result == audio::PlayResult::Playing ? player.Remaining().count() : 0;
+    std::memcpy(answer + 1, &left, sizeof left);
+    Answer(answer, sizeof answer);
 }
 
 }  // namespace
@@ -55,20 +64,22 @@ int main(int argc, char** argv) {
             case bell::kPlayFile: {
                 const std::size_t nul = text.find('\0');
                 PlayResult result = PlayResult::Unplayable;
+                std::string name = text;
                 if (nul != std::string::npos && (header.msg_flags & MSG_TRUNC) == 0) {
-                    result = player.PlayFile(text.substr(nul + 1), text.substr(0, nul));
+                    name = text.substr(0, nul);
+                    result = player.PlayFile(text.substr(nul + 1), name);
                 }
-                Answer(static_cast<char>(result));
+                // A file that is there but cannot be played rings the chime,
+                // as Windows rings its default sound there, rather than silence.
+                if (result == PlayResult::Unplayable) {
+                    result = player.PlayWave(res::ChimeWave(), name);
+                }
+                Answer(result, player);
                 break;
             }
             case bell::kPlayChime:
-                Answer(static_cast<char>(player.PlayWave(res::ChimeWave(), text)));
+                Answer(player.PlayWave(res::ChimeWave(), text), player);
                 break;
-            case bell::kRemaining: {
-                const std::int64_t left = player.Remaining().count();
-                Answer(&left, sizeof left);
-                break;
-            }
             case bell::kAnyCall:
                 Answer(AnyCall(player.Recordings()) ? 1 : 0);
                 break;

@@ -12,11 +12,13 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <utility>
 
 #include "hosts/audio/bell_protocol.h"
+#include "hosts/audio/pulse_player.h"
 
 extern char** environ;
 
@@ -24,21 +26,22 @@ namespace audio {
 namespace {
 
 using std::chrono::milliseconds;
-using Clock = std::chrono::steady_clock;
+using Clock = BellProcess::Clock;
 
-// Longer than the slowest answer: the first, when the process starts, loads
-// the sound library and connects (up to 0.5 s) and then lists the server's
-// recordings (0.25 s) or starts a stream. One that takes longer is stuck.
-constexpr milliseconds kAnswer{3000};
+// What a stuck process may cost a bell: one wait this long. A process that
+// is up answers a play or a listing well within it (the listing itself
+// gives up on the server after 150 ms).
+constexpr milliseconds kWait{250};
+// A question owed longer than this is never answered: the process is stuck.
+// Longer than a fresh process takes to load the library and connect.
+constexpr milliseconds kGiveUp{3000};
+// A call's answer this young is still true.
+constexpr milliseconds kFreshCall{1000};
 // A process let go ends at once; one that has not ended by then is ended.
 constexpr milliseconds kEnding{200};
 
-std::string Request(char what, std::string_view text = {}) {
-    std::string request;
-    request.reserve(1 + text.size());
-    request.push_back(what);
-    request.append(text);
-    return request;
+bool Playing(char request) {
+    return request == bell::kPlayFile || request == bell::kPlayChime;
 }
 
 }  // namespace
@@ -91,23 +94,32 @@ bool BellProcess::Start() {
         return false;
     }
     socket_ = ends[0];
-    unanswered_ = 0;
-    played_ = false;
+    answered_ = false;
     return true;
 }
 
 void BellProcess::Stop() {
+    End(false);
+}
+
+void BellProcess::End(bool stuck) {
     if (socket_ < 0) {
         return;
     }
     ::close(socket_);  // the process lets the server go and ends
     socket_ = -1;
+    owed_.clear();
+    soundEnd_ = {};
     // Reaped here, so no finished process lingers; one that does not end
-    // promptly is stuck, and is ended. Never waited on for long: one stuck
-    // past a kill is reaped later.
+    // promptly is stuck, and is ended, and one known stuck is ended at once
+    // (a stopped process never reads that its socket closed). Never waited
+    // on for long: one stuck past a kill is reaped later.
     const pid_t pid = std::exchange(pid_, -1);
     auto deadline = Clock::now() + kEnding;
-    bool killed = false;
+    bool killed = stuck;
+    if (stuck) {
+        ::kill(pid, SIGKILL);
+    }
     for (;;) {
         const pid_t done = ::waitpid(pid, nullptr, WNOHANG);
         if (done == pid || (done < 0 && errno != EINTR)) {
@@ -133,7 +145,9 @@ void BellProcess::Reap() {
     });
 }
 
-bool BellProcess::Send(const std::string& request, bool start) {
+bool BellProcess::Send(char request, const std::string& text, bool start) {
+    std::string packet(1, request);
+    packet += text;
     // Twice: a process that has ended since (killed, or crashed) is started afresh.
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (socket_ < 0 && !(start && Start())) {
@@ -142,18 +156,19 @@ bool BellProcess::Send(const std::string& request, bool start) {
         ssize_t sent;
         do {
             // Never waited on: a process that has stopped reading is stuck.
-            sent = ::send(socket_, request.data(), request.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            sent = ::send(socket_, packet.data(), packet.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         } while (sent < 0 && errno == EINTR);
-        if (sent == static_cast<ssize_t>(request.size())) {
+        if (sent == static_cast<ssize_t>(packet.size())) {
+            owed_.push_back({request, Clock::now()});
             return true;
         }
-        Stop();
+        End(true);  // ended, or no longer reading
     }
     return false;
 }
 
-std::optional<std::string> BellProcess::Receive(Deadline deadline) {
-    for (;;) {
+bool BellProcess::Read(Clock::time_point deadline) {
+    while (socket_ >= 0 && !owed_.empty()) {
         const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
         pollfd ready{socket_, POLLIN, 0};
         const int polled =
@@ -161,102 +176,138 @@ std::optional<std::string> BellProcess::Receive(Deadline deadline) {
         if (polled < 0 && errno == EINTR) {
             continue;
         }
-        if (polled == 1) {
-            char answer[16];
-            ssize_t got;
-            do {
-                got = ::recv(socket_, answer, sizeof answer, 0);
-            } while (got < 0 && errno == EINTR);
-            if (got > 0) {
-                return std::string(answer, static_cast<std::size_t>(got));
+        if (polled != 1) {
+            break;  // nothing more yet
+        }
+        char answer[16];
+        ssize_t got;
+        do {
+            got = ::recv(socket_, answer, sizeof answer, MSG_DONTWAIT);
+        } while (got < 0 && errno == EINTR);
+        // Closed, or an answer that no request is answered by: a process
+        // that ended or does not speak our language, as without a server.
+        if (got <= 0 || !Take(owed_.front(), std::string(answer, static_cast<std::size_t>(got)))) {
+            End(true);
+            return false;
+        }
+        owed_.pop_front();
+        answered_ = true;
+    }
+    if (!owed_.empty() && Clock::now() - owed_.front().asked > kGiveUp) {
+        End(true);
+        return false;
+    }
+    return true;
+}
+
+bool BellProcess::Take(const Question& question, const std::string& answer) {
+    switch (question.request) {
+        case bell::kPrepare:
+            return answer == std::string(1, bell::kPrepared);
+        case bell::kAnyCall:
+            if (answer.size() != 1 || (answer[0] != 0 && answer[0] != 1)) {
+                return false;
             }
+            call_ = answer[0] == 1;
+            callAt_ = question.asked;
+            return true;
+        case bell::kCloseIfIdle:
+            return answer == std::string(1, 1);
+        default: {
+            std::int64_t left = 0;
+            const char result = answer.empty() ? 0 : answer[0];
+            if (answer.size() != 1 + sizeof left ||
+                (result != static_cast<char>(PlayResult::Playing) &&
+                 result != static_cast<char>(PlayResult::Unplayable) &&
+                 result != static_cast<char>(PlayResult::NoOutput))) {
+                return false;
+            }
+            std::memcpy(&left, answer.data() + 1, sizeof left);
+            soundEnd_ = Clock::now() + milliseconds(std::max<std::int64_t>(0, left));
+            return true;
         }
-        break;
     }
-    Stop();
-    return std::nullopt;
 }
 
-std::optional<std::string> BellProcess::Ask(const std::string& request, bool start) {
-    if (!Send(request, start)) {
-        return std::nullopt;
-    }
-    const Deadline deadline = Clock::now() + kAnswer;
-    for (; unanswered_ > 0; --unanswered_) {
-        const auto answer = Receive(deadline);
-        if (!answer || *answer != std::string(1, bell::kPrepared)) {
-            Stop();
-            return std::nullopt;
-        }
-    }
-    return Receive(deadline);
+bool BellProcess::Owes(char request) const {
+    return std::any_of(owed_.begin(), owed_.end(), [request](const Question& q) {
+        return q.request == request || (Playing(request) && Playing(q.request));
+    });
 }
 
-PlayResult BellProcess::Played(const std::optional<std::string>& answer) {
-    // Anything but one known answer is a process that does not speak our
-    // language: silence, as without a server.
-    if (!answer || answer->size() != 1 ||
-        ((*answer)[0] != static_cast<char>(PlayResult::Playing) &&
-         (*answer)[0] != static_cast<char>(PlayResult::Unplayable) &&
-         (*answer)[0] != static_cast<char>(PlayResult::NoOutput))) {
-        Stop();
-        return PlayResult::NoOutput;
+bool BellProcess::Play(const std::string& request) {
+    Read(Clock::now());
+    const bool up = socket_ >= 0 && answered_;
+    if (!Send(request[0], request.substr(1), true)) {
+        return false;
     }
-    const auto result = static_cast<PlayResult>((*answer)[0]);
-    played_ = played_ || result == PlayResult::Playing;
-    return result;
+    if (!up) {
+        return true;  // a process just started: its answer is read later
+    }
+    // One that is up answers at once; one that does not is stuck (stopped,
+    // or hung), and a fresh process plays the bell instead.
+    if (Read(Clock::now() + kWait) && !Owes(bell::kPlayChime)) {
+        return true;
+    }
+    End(true);
+    return Send(request[0], request.substr(1), true);
 }
 
 void BellProcess::Prepare() {
-    if (Send(Request(bell::kPrepare), true)) {
-        ++unanswered_;
+    if (Send(bell::kPrepare, {}, true)) {
+        Send(bell::kAnyCall, {}, false);  // its answer is there as a bell falls due
     }
 }
 
-PlayResult BellProcess::PlayFile(const std::filesystem::path& path, const std::string& name) {
-    std::string request = Request(bell::kPlayFile, name);
+bool BellProcess::PlayFile(const std::filesystem::path& path, const std::string& name) {
+    std::string request(1, bell::kPlayFile);
+    request += name;
     request.push_back('\0');
     request.append(path.string());
     if (request.size() > bell::kLargestRequest || name.find('\0') != std::string::npos) {
-        return PlayResult::Unplayable;
+        return PlayChime(name.substr(0, name.find('\0')));
     }
-    return Played(Ask(request, true));
+    return Play(request);
 }
 
-PlayResult BellProcess::PlayChime(const std::string& name) {
-    const std::string request = Request(bell::kPlayChime, name);
-    if (request.size() > bell::kLargestRequest) {
-        return PlayResult::NoOutput;
-    }
-    return Played(Ask(request, true));
+bool BellProcess::PlayChime(const std::string& name) {
+    const std::string request = std::string(1, bell::kPlayChime) + name;
+    return request.size() <= bell::kLargestRequest && Play(request);
 }
 
 bool BellProcess::AnyCall() {
-    const auto answer = Ask(Request(bell::kAnyCall), true);
-    if (answer && answer->size() == 1 && ((*answer)[0] == 0 || (*answer)[0] == 1)) {
-        return (*answer)[0] == 1;
+    const auto now = Clock::now();
+    Read(now);
+    if (call_ && !Owes(bell::kAnyCall) && now - callAt_ <= kFreshCall) {
+        return *call_;
     }
-    Stop();
-    return false;
+    const bool up = socket_ >= 0 && answered_;
+    if (!Owes(bell::kAnyCall) && !Send(bell::kAnyCall, {}, true)) {
+        return false;
+    }
+    Read(Clock::now() + kWait);
+    if (Owes(bell::kAnyCall)) {
+        if (up) {
+            End(true);  // stuck: the bell after it starts a fresh one
+        }
+        return false;  // not known: not busy
+    }
+    return call_.value_or(false);
 }
 
 milliseconds BellProcess::Remaining() {
-    if (!played_) {
-        return milliseconds(0);
-    }
-    const auto answer = Ask(Request(bell::kRemaining), false);
-    std::int64_t left = 0;
-    if (!answer || answer->size() != sizeof left) {
-        Stop();
-        return milliseconds(0);
-    }
-    std::memcpy(&left, answer->data(), sizeof left);
-    return milliseconds(std::max<std::int64_t>(0, left));
+    const auto now = Clock::now();
+    Read(now);
+    // A play still owed an answer may play a whole chime from any moment:
+    // asked again once the answer is due.
+    const milliseconds owed = Owes(bell::kPlayChime) ? kGiveUp : milliseconds(0);
+    return std::max(owed, std::chrono::duration_cast<milliseconds>(soundEnd_ - now));
 }
 
 void BellProcess::CloseIfIdle() {
-    if (played_ && Ask(Request(bell::kCloseIfIdle), false) != std::string(1, 1)) {
-        Stop();
+    Read(Clock::now());
+    if (socket_ >= 0 && answered_) {
+        Send(bell::kCloseIfIdle, {}, false);
     }
 }
 

@@ -15,8 +15,9 @@ using std::chrono::milliseconds;
 
 // A local server answers in milliseconds; one that hangs costs a bell no more.
 constexpr pa_usec_t kConnectTimeout = 500 * PA_USEC_PER_MSEC;
-// A listing the bell waits for before it rings.
-constexpr pa_usec_t kListTimeout = 250 * PA_USEC_PER_MSEC;
+// A listing the bell waits for before it rings: short of the 250 ms the
+// program waits for this process's answer at most.
+constexpr pa_usec_t kListTimeout = 150 * PA_USEC_PER_MSEC;
 
 pa_sample_format_t PulseFormat(SampleType type) {
     switch (type) {

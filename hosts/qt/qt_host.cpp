@@ -83,20 +83,21 @@ QtHost::QtHost()
     new linuxhost::ZoneWatch(
         "/etc", "localtime", [this] { TellTimeChanged(); }, this);
     // The sound server is reached only a little before a bell, and let go
-    // after it unless a meditation or reminder runs: most starts ring
-    // nothing for minutes, and the library, its thread and its connection
-    // would sit idle all that time.
-    audioIdle_.setSingleShot(true);
-    connect(&audioIdle_, &QTimer::timeout, this, [this] {
-        // Not between the end bell's strikes (a Sleep), nor while a bell is still heard.
-        if (blocked_ || bells_.Remaining().count() > 0) {
-            ReleaseAudioWhenDone();
-        } else {
-            if (holdSound_) {
+    // after it unless a meditation or reminder runs.
+    soundLook_.setSingleShot(true);
+    connect(&soundLook_, &QTimer::timeout, this, [this] {
+        const auto now = std::chrono::steady_clock::now();
+        soundLife_.Heard(now + bells_.Remaining());
+        switch (soundLife_.At(now, blocked_)) {
+            case platform::SoundLifetime::Step::Wait:
+                LookAtSoundLater();
+                break;
+            case platform::SoundLifetime::Step::CloseStream:
                 bells_.CloseIfIdle();
-            } else {
+                break;
+            case platform::SoundLifetime::Step::LetGo:
                 bells_.Stop();  // the bell process ends, and all it loaded with it
-            }
+                break;
         }
     });
 }
@@ -366,47 +367,38 @@ int QtHost::MessageBox(const platform::MessageBoxRequest& request) {
 }
 
 bool QtHost::PlaySound(const platform::SoundRequest& request) {
-    audio::PlayResult result = audio::PlayResult::Unplayable;
-    if (request.source == platform::SoundRequest::Source::File) {
-        result = bells_.PlayFile(platform::ResolvePath(request.fileName), request.bell);
-    }
-    // A file that is there but cannot be played rings the chime, as Windows
-    // rings its default sound there, rather than silence.
-    if (result == audio::PlayResult::Unplayable) {
-        result = bells_.PlayChime(request.bell);
-    }
-    ReleaseAudioWhenDone();
-    return result == audio::PlayResult::Playing;
+    // A file that cannot be played rings the chime: the bell process sees to it.
+    const bool played = request.source == platform::SoundRequest::Source::File
+                            ? bells_.PlayFile(platform::ResolvePath(request.fileName), request.bell)
+                            : bells_.PlayChime(request.bell);
+    LookAtSoundLater();
+    return played;
 }
 
 void QtHost::ReadySound() {
     bells_.Prepare();
-    // Held past the bell's moment, whatever else ends meanwhile.
-    readyUntil_ = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    ReleaseAudioWhenDone();
+    soundLife_.Readied(std::chrono::steady_clock::now());
+    LookAtSoundLater();
 }
 
 void QtHost::HoldSound(bool on) {
-    if (on == holdSound_) {
+    if (on == soundLife_.Holding()) {
         return;
     }
-    holdSound_ = on;
+    soundLife_.Held(on);
     if (on) {
         bells_.Prepare();
     } else {
-        ReleaseAudioWhenDone();
+        LookAtSoundLater();
     }
 }
 
-void QtHost::ReleaseAudioWhenDone() {
-    // A little after the sound ends, so its last buffers reach the speaker,
-    // and not before a bell readied for is due.
-    constexpr int kTailMs = 2000;
-    const long long ready = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                readyUntil_ - std::chrono::steady_clock::now())
-                                .count();
-    audioIdle_.start(static_cast<int>(std::max<long long>(
-        ready, std::min<long long>(bells_.Remaining().count(), INT_MAX - kTailMs) + kTailMs)));
+void QtHost::LookAtSoundLater() {
+    const auto now = std::chrono::steady_clock::now();
+    soundLife_.Heard(now + bells_.Remaining());
+    const auto wait =
+        std::chrono::ceil<std::chrono::milliseconds>(soundLife_.NextLook(now, blocked_) - now);
+    soundLook_.start(static_cast<int>(std::min<long long>(wait.count(), INT_MAX)));
 }
 
 void QtHost::OpenDocument(const std::string& target) {
@@ -433,8 +425,8 @@ void QtHost::OpenDocument(const std::string& target) {
 
 platform::BusyReason QtHost::UserBusy() {
     const bool call = bells_.AnyCall();
-    if (!audioIdle_.isActive() && !holdSound_) {
-        ReleaseAudioWhenDone();  // the listing's connection goes in time too
+    if (!soundLook_.isActive() && !soundLife_.Holding()) {
+        LookAtSoundLater();  // the listing's connection goes in time too
     }
     if (call) {
         return platform::BusyReason::Call;

@@ -16,6 +16,7 @@
 #include "hosts/linux/background_portal.h"
 #include "hosts/linux/keep_awake.h"
 #include "platform/host.h"
+#include "platform/sound_lifetime.h"
 #include "platform/timer_queue.h"
 
 class QEventLoop;
@@ -82,7 +83,8 @@ class QtHost : public QObject, public platform::Host {
         QEventLoop* loop;
     };
 
-    void ReleaseAudioWhenDone();
+    // Looks at the sound path when its lifetime says, and lets it go then.
+    void LookAtSoundLater();
     void DeliverHeld();
 
     void WakeUpIn(std::optional<std::int64_t> inMs);
@@ -90,10 +92,8 @@ class QtHost : public QObject, public platform::Host {
     audio::BellProcess bells_;
     linuxhost::KeepAwake keepAwake_{this};
     linuxhost::BackgroundPortal backgroundPortal_{this};
-    QTimer audioIdle_;
-    bool holdSound_ = false;
-    // A bell readied for is due before then: the sound stays until it.
-    std::chrono::steady_clock::time_point readyUntil_;
+    platform::SoundLifetime soundLife_;
+    QTimer soundLook_;
     // The window timers wake us through a timer on the boot clock, which goes
     // on while the machine is suspended: a bell due meanwhile rings on resume.
     int wakeUpFd_ = -1;

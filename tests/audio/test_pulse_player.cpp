@@ -228,6 +228,19 @@ bool Gone(pid_t pid) {
     return ::kill(pid, 0) != 0 && errno == ESRCH;  // ended and reaped
 }
 
+// The sound's remaining time once the process has answered its play (before,
+// it counts as 3 s): read as answers come, never waited on.
+std::chrono::milliseconds Answered(audio::BellProcess& bells) {
+    for (int i = 0; i < 100; ++i) {
+        const auto left = bells.Remaining();
+        if (left != 3000ms) {
+            return left;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    return bells.Remaining();
+}
+
 TEST(BellProcess, RingsFromAProcessThatEndsWhenTheSoundIsLetGo) {
     audio::BellProcess bells(SELVANTORA_BELL_HELPER);
     EXPECT_EQ(bells.Remaining(), 0ms);
@@ -235,10 +248,15 @@ TEST(BellProcess, RingsFromAProcessThatEndsWhenTheSoundIsLetGo) {
     bells.Prepare();
     const pid_t pid = bells.Process();
     ASSERT_GT(pid, 0);
-    EXPECT_EQ(bells.PlayFile(Folder() / "missing.wav", "Bell"), PlayResult::Unplayable);
-    EXPECT_EQ(bells.PlayFile(Folder() / "tone16.wav", "Bell"), PlayResult::Playing);
-    EXPECT_EQ(bells.PlayChime("Reminder bell"), PlayResult::Playing);
-    EXPECT_GT(bells.Remaining(), 15s);
+    // A file that cannot be read rings the chime; a good one itself.
+    EXPECT_TRUE(bells.PlayFile(Folder() / "missing.wav", "Bell"));
+    EXPECT_GT(Answered(bells), 15s);
+    EXPECT_TRUE(bells.PlayFile(Folder() / "tone16.wav", "Bell"));  // 3 s
+    const auto tone = Answered(bells);
+    EXPECT_GT(tone, 2s);
+    EXPECT_LT(tone, 5s);
+    EXPECT_TRUE(bells.PlayChime("Reminder bell"));
+    EXPECT_GT(Answered(bells), 15s);
     EXPECT_EQ(bells.Process(), pid);
     EXPECT_TRUE(ServerHasClient(pid));
     EXPECT_EQ(SinkInputs(), 1);
@@ -271,20 +289,55 @@ std::filesystem::path Script(const std::string& name, const std::string& body) {
     return file;
 }
 
-TEST(BellProcess, ReadyingNeverWaitsOnTheProcess) {
+template <typename F>
+std::chrono::steady_clock::duration Took(F&& f) {
+    const auto began = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::steady_clock::now() - began;
+}
+
+TEST(BellProcess, NothingWaitsOnAProcessSlowToStart) {
     // One slow to start: a loaded machine, a cold disk.
     audio::BellProcess bells(
         Script("slow-bell", std::string("sleep 1; exec ") + SELVANTORA_BELL_HELPER + " \"$@\""));
-    const auto began = std::chrono::steady_clock::now();
-    bells.Prepare();
-    EXPECT_EQ(bells.Remaining(), 0ms);
-    bells.CloseIfIdle();
-    EXPECT_LT(std::chrono::steady_clock::now() - began, 500ms);
-    EXPECT_EQ(bells.PlayChime("Bell"), PlayResult::Playing);  // once it is up
-    EXPECT_GT(bells.Remaining(), 15s);
+    EXPECT_LT(Took([&] {
+                  bells.Prepare();
+                  EXPECT_EQ(bells.Remaining(), 0ms);
+                  bells.CloseIfIdle();
+                  EXPECT_TRUE(bells.PlayChime("Bell"));
+                  EXPECT_FALSE(bells.AnyCall());  // not known yet: not busy
+              }),
+              500ms);
+    EXPECT_GT(Answered(bells), 15s);  // once it is up, the chime plays
 }
 
-TEST(BellProcess, AHelperMissingOfAnotherVersionKilledOrStuckIsSilenceNotAHang) {
+// A process stopped (SIGSTOP) or hung while it was up: one wait of 250 ms,
+// then a fresh process rings the bell; the next strike waits for nothing.
+TEST(BellProcess, AStuckProcessCostsOneShortWaitAndTheBellStillRings) {
+    audio::BellProcess bells(SELVANTORA_BELL_HELPER);
+    bells.Prepare();
+    ASSERT_TRUE(bells.PlayChime("Bell"));
+    ASSERT_GT(Answered(bells), 15s);
+    const pid_t stopped = bells.Process();
+    ASSERT_EQ(::kill(stopped, SIGSTOP), 0);
+    const auto first = Took([&] { EXPECT_TRUE(bells.PlayChime("Meditation end bell")); });
+    EXPECT_GE(first, 250ms);
+    EXPECT_LT(first, 1000ms);  // the wait, the kill and a fresh start; room for a busy machine
+    EXPECT_NE(bells.Process(), stopped);
+    EXPECT_TRUE(Gone(stopped));
+    EXPECT_GT(Answered(bells), 15s);  // the fresh one plays it
+    EXPECT_LT(Took([&] { EXPECT_TRUE(bells.PlayChime("Meditation end bell")); }), 250ms);
+
+    // Stopped while a call is asked about: the same one wait, and not busy.
+    ASSERT_EQ(::kill(bells.Process(), SIGSTOP), 0);
+    std::this_thread::sleep_for(1100ms);  // the last answer is no longer young
+    const auto asked = Took([&] { EXPECT_FALSE(bells.AnyCall()); });
+    EXPECT_GE(asked, 250ms);
+    EXPECT_LT(asked, 1000ms);
+    EXPECT_EQ(bells.Process(), -1);
+}
+
+TEST(BellProcess, AHelperMissingOfAnotherVersionKilledOrOddIsSilenceNotAHang) {
     const std::filesystem::path notRunnable = Folder() / "not-runnable-bell";
     std::ofstream(notRunnable) << "#!/bin/sh\n";
     for (const std::filesystem::path& helper :
@@ -292,26 +345,27 @@ TEST(BellProcess, AHelperMissingOfAnotherVersionKilledOrStuckIsSilenceNotAHang) 
           Script("older-bell", std::string("exec ") + SELVANTORA_BELL_HELPER + " bells-0")}) {
         SCOPED_TRACE(helper.string());
         audio::BellProcess bells(helper);
-        EXPECT_EQ(bells.PlayChime("Bell"), PlayResult::NoOutput);
+        bells.PlayChime("Bell");
+        EXPECT_EQ(Answered(bells), 0ms);
         EXPECT_FALSE(bells.AnyCall());
         EXPECT_EQ(bells.Process(), -1);
     }
 
     // Killed between bells (or crashed): the next bell starts it afresh.
     audio::BellProcess bells(SELVANTORA_BELL_HELPER);
-    ASSERT_EQ(bells.PlayChime("Bell"), PlayResult::Playing);
+    ASSERT_TRUE(bells.PlayChime("Bell"));
+    ASSERT_GT(Answered(bells), 15s);
     const pid_t killed = bells.Process();
     ASSERT_EQ(::kill(killed, SIGKILL), 0);
     std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(bells.PlayChime("Bell"), PlayResult::Playing);
+    EXPECT_TRUE(bells.PlayChime("Bell"));
     EXPECT_NE(bells.Process(), killed);
     EXPECT_TRUE(Gone(killed));
-    EXPECT_GT(bells.Remaining(), 15s);  // asked of the new process
+    EXPECT_GT(Answered(bells), 15s);  // answered by the new process
     bells.Stop();
 
-    // One that answers out of turn, or with what no request is answered by.
-    const std::filesystem::path said = Folder() / "stuck-bell.pid";
-
+    // One that answers out of turn, or with what no request is answered by:
+    // ended as its answer is read.
     struct Odd {
         const char* answers;
         bool readied;
@@ -323,19 +377,21 @@ TEST(BellProcess, AHelperMissingOfAnotherVersionKilledOrStuckIsSilenceNotAHang) 
         if (o.readied) {
             odd.Prepare();  // the first packet answers it
         }
-        const auto began = std::chrono::steady_clock::now();
-        EXPECT_EQ(odd.PlayChime("Bell"), PlayResult::NoOutput);
-        EXPECT_LT(std::chrono::steady_clock::now() - began, 2s);
+        odd.PlayChime("Bell");
+        EXPECT_EQ(Answered(odd), 0ms);
         EXPECT_EQ(odd.Process(), -1);
     }
 
-    // One that never answers is given up on in 3 s, and ended.
+    // One that never answers is given up on within 3 to 10 s, and ended.
+    const std::filesystem::path said = Folder() / "stuck-bell.pid";
     audio::BellProcess hung(Script("stuck-bell", "echo $$ >" + said.string() + "; exec sleep 60"));
     const auto began = std::chrono::steady_clock::now();
-    EXPECT_EQ(hung.PlayChime("Bell"), PlayResult::NoOutput);
-    const auto took = std::chrono::steady_clock::now() - began;
-    EXPECT_GE(took, 3s);
-    EXPECT_LT(took, 10s);
+    EXPECT_TRUE(hung.PlayChime("Bell"));
+    while (hung.Process() != -1 && std::chrono::steady_clock::now() - began < 10s) {
+        hung.Remaining();
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - began, 3s);
     EXPECT_EQ(hung.Process(), -1);
     pid_t stuck = 0;
     std::ifstream(said) >> stuck;
