@@ -1,6 +1,11 @@
 """A PulseAudio sink's monitor, and the wall-clock moments sounds start in
-it, as they come: for the checks that hear bells on the real program."""
+it, as they come: for the checks that hear bells on the real program.
+
+  sink_recording.py SINK   records until ended (SIGTERM or SIGINT), then
+                           prints each onset's wall-clock time, a line each
+"""
 import array
+import sys
 import signal
 import subprocess
 import threading
@@ -51,3 +56,16 @@ class Recording:
             self.proc.send_signal(signal.SIGINT)
             self.proc.wait()
         self.reader.join()
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 2:
+        raise SystemExit(__doc__)
+    recording = Recording(sys.argv[1])
+    ended = threading.Event()
+    for ending in (signal.SIGTERM, signal.SIGINT):
+        signal.signal(ending, lambda *_: ended.set())
+    while not ended.wait(0.1):
+        pass
+    recording.stop()
+    print("\n".join("%.3f" % t for t in recording.onsets), flush=True)

@@ -31,6 +31,9 @@
                      (the bus's name-change events)
   ping WINDOW        sends the window manager's _NET_WM_PING and prints the
                      milliseconds until the answer (9999: none within 5 s)
+  pings WINDOW SECONDS
+                     pings the window one ping after another, 50 ms apart,
+                     for SECONDS, and prints the slowest answer's milliseconds
 """
 import sys
 import time
@@ -300,6 +303,20 @@ def cover():
 
 
 def ping(window_id):
+    print(_pinger(window_id)())
+
+
+def pings(window_id, seconds):
+    one, slowest, end = _pinger(window_id), 0, time.monotonic() + seconds
+    while time.monotonic() < end:
+        slowest = max(slowest, one())
+        time.sleep(0.05)
+    print(slowest)
+
+
+def _pinger(window_id):
+    """A function that pings the window and returns the milliseconds until
+    its answer (9999: none within 5 s)."""
     from Xlib import X, display
     from Xlib.protocol import event
     d = display.Display()
@@ -309,22 +326,24 @@ def ping(window_id):
     window = d.create_resource_object("window", int(window_id, 0))
     protocols = d.intern_atom("WM_PROTOCOLS")
     net_wm_ping = d.intern_atom("_NET_WM_PING")
-    stamp = int(time.monotonic() * 1000) & 0xFFFFFFFF
-    message = event.ClientMessage(window=window, client_type=protocols,
-                                  data=(32, [net_wm_ping, stamp, window.id, 0, 0]))
-    sent = time.monotonic()
-    window.send_event(message, event_mask=0)
-    d.flush()
-    while time.monotonic() - sent < 5:
-        while d.pending_events():
-            e = d.next_event()
-            if e.type == X.ClientMessage and e.client_type == protocols:
-                values = e.data[1]
-                if values[0] == net_wm_ping and values[1] == stamp:
-                    print(round((time.monotonic() - sent) * 1000))
-                    return
-        time.sleep(0.002)
-    print(9999)
+
+    def one():
+        stamp = int(time.monotonic() * 1000) & 0xFFFFFFFF
+        message = event.ClientMessage(window=window, client_type=protocols,
+                                      data=(32, [net_wm_ping, stamp, window.id, 0, 0]))
+        sent = time.monotonic()
+        window.send_event(message, event_mask=0)
+        d.flush()
+        while time.monotonic() - sent < 5:
+            while d.pending_events():
+                e = d.next_event()
+                if e.type == X.ClientMessage and e.client_type == protocols:
+                    values = e.data[1]
+                    if values[0] == net_wm_ping and values[1] == stamp:
+                        return round((time.monotonic() - sent) * 1000)
+            time.sleep(0.002)
+        return 9999
+    return one
 
 
 if __name__ == "__main__":
@@ -355,5 +374,7 @@ if __name__ == "__main__":
         told(int(sys.argv[2]))
     elif command == "ping":
         ping(sys.argv[2])
+    elif command == "pings":
+        pings(sys.argv[2], float(sys.argv[3]))
     else:
         raise SystemExit(__doc__)
