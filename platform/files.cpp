@@ -41,6 +41,24 @@ bool EntryExists(std::string_view name) {
     return !path.empty() && fs::exists(path, error);
 }
 
+Document DocumentFor(const std::string& target, const fs::path& installed) {
+    if (target.find("://") != std::string::npos) {
+        return {target, {}};
+    }
+    std::error_code error;
+    const fs::path here = ResolvePath(target);
+    if (!here.empty() && fs::is_regular_file(here, error)) {
+        return {{}, here};
+    }
+    if (!here.empty() && !installed.empty()) {
+        const fs::path there = (installed / here.filename()).lexically_normal();
+        if (fs::is_regular_file(there, error)) {
+            return {{}, there};
+        }
+    }
+    return {};
+}
+
 std::vector<std::string> ListFiles(std::string_view pattern) {
     std::vector<std::string> names;
     std::error_code error;

@@ -28,6 +28,16 @@ std::string NameOf(const std::filesystem::path& path);  // the narrow form
 // A name holding '?' or '*' never exists.
 bool EntryExists(std::string_view name);
 
+// What opening a document (Help's page) hands to the system: a web address
+// as it is; a file of the current directory, else the one of that name in
+// `installed` (where the program's own copy lives), else nothing, as a file
+// that is not there would only show the browser's error.
+struct Document {
+    std::string address;         // a web address to open, or empty
+    std::filesystem::path file;  // a file to open, or empty
+};
+Document DocumentFor(const std::string& target, const std::filesystem::path& installed);
+
 // Names of the ordinary files of the current directory whose names match the
 // pattern, ignoring case. Directories and other entries are left out.
 std::vector<std::string> ListFiles(std::string_view pattern);

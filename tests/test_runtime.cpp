@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "platform/files.h"
 #include "platform/runtime.h"
 #include "random_draw_cases.h"
 
@@ -83,3 +87,29 @@ TEST(TextOrder, MatchesFilePatternsIgnoringCase) {
 }
 
 }  // namespace
+
+// Help's page: the folder's own, else the one installed with the program,
+// else nothing (a file that is not there would only show the browser's error).
+TEST(DocumentFor, TheFoldersPageElseTheInstalledOneElseNothing) {
+    namespace fs = std::filesystem;
+    const fs::path top = fs::path(testing::TempDir()) / "selvantora-document";
+    fs::remove_all(top);
+    fs::create_directories(top / "folder");
+    fs::create_directories(top / "share");
+    fs::create_directories(top / "share/page.html");  // a folder so named is no page
+    std::ofstream(top / "share/help.html") << "installed";
+    const fs::path was = platform::CurrentDirectory();
+    platform::SetCurrentDirectory(top / "folder");
+
+    EXPECT_EQ(platform::DocumentFor("help.html", top / "share").file, top / "share/help.html");
+    EXPECT_EQ(platform::DocumentFor("help.html", {}).file, fs::path());
+    EXPECT_EQ(platform::DocumentFor("page.html", top / "share").file, fs::path());
+    std::ofstream(top / "folder/help.html") << "the folder's";
+    EXPECT_EQ(platform::DocumentFor("help.html", top / "share").file, top / "folder/help.html");
+    const platform::Document web = platform::DocumentFor("https://example.org/", top / "share");
+    EXPECT_EQ(web.address, "https://example.org/");
+    EXPECT_EQ(web.file, fs::path());
+
+    platform::SetCurrentDirectory(was);
+    fs::remove_all(top);
+}

@@ -402,25 +402,16 @@ void QtHost::LookAtSoundLater() {
 }
 
 void QtHost::OpenDocument(const std::string& target) {
-    const QString text = QString::fromStdString(target);
-    if (text.contains("://")) {
-        QDesktopServices::openUrl(QUrl(text));
-        return;
+    // The page installed with the program, for a start in a folder without it.
+    const platform::Document document = platform::DocumentFor(
+        target, std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / ".." /
+                    SELVANTORA_DATADIR / "selvantora");
+    if (!document.address.empty()) {
+        QDesktopServices::openUrl(QUrl(QString::fromStdString(document.address)));
+    } else if (!document.file.empty()) {
+        QDesktopServices::openUrl(
+            QUrl::fromLocalFile(QString::fromStdString(document.file.string())));
     }
-    std::filesystem::path file = platform::ResolvePath(target);
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error)) {
-        // Started in a folder without the page (a terminal's): the one
-        // installed with the program, if there is one. A file that is not
-        // there would only show the browser's error.
-        file = (std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / ".." /
-                SELVANTORA_DATADIR / "selvantora" / file.filename())
-                   .lexically_normal();
-        if (!std::filesystem::is_regular_file(file, error)) {
-            return;
-        }
-    }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.string())));
 }
 
 platform::BusyReason QtHost::UserBusy() {

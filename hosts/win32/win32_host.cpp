@@ -427,34 +427,22 @@ void Win32Host::KeepSystemAwake(bool on) {
 }
 
 void Win32Host::OpenDocument(const std::string& target) {
-    if (target.find("://") != std::string::npos) {
-        ::ShellExecuteW(nullptr, L"open", Wide(target).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-        return;
+    // The page beside the program, for a start in a folder without it.
+    std::wstring program(MAX_PATH, L'\0');
+    DWORD length = 0;
+    while ((length = ::GetModuleFileNameW(nullptr, program.data(),
+                                          static_cast<DWORD>(program.size()))) == program.size() &&
+           program.size() < 32768) {
+        program.resize(program.size() * 2);
     }
-    std::filesystem::path file = platform::ResolvePath(target);
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error)) {
-        // Started in a folder without the page: the one beside the program,
-        // if there is one. A file that is not there would only show the
-        // browser's error.
-        std::wstring program(MAX_PATH, L'\0');
-        DWORD length = 0;
-        while ((length = ::GetModuleFileNameW(nullptr, program.data(),
-                                              static_cast<DWORD>(program.size()))) ==
-                   program.size() &&
-               program.size() < 32768) {
-            program.resize(program.size() * 2);
-        }
-        if (length == 0 || length == program.size()) {
-            return;
-        }
-        program.resize(length);
-        file = std::filesystem::path(program).parent_path() / file.filename();
-        if (!std::filesystem::is_regular_file(file, error)) {
-            return;
-        }
+    program.resize(length < program.size() ? length : 0);
+    const platform::Document document =
+        platform::DocumentFor(target, std::filesystem::path(program).parent_path());
+    const std::wstring open =
+        !document.address.empty() ? Wide(document.address) : document.file.wstring();
+    if (!open.empty()) {
+        ::ShellExecuteW(nullptr, L"open", open.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     }
-    ::ShellExecuteW(nullptr, L"open", file.wstring().c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 int Win32Host::CollateNoCase(std::string_view a, std::string_view b) {
