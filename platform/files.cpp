@@ -41,6 +41,11 @@ bool EntryExists(std::string_view name) {
     return !path.empty() && fs::exists(path, error);
 }
 
+bool SameFolder(const fs::path& a, const fs::path& b) {
+    std::error_code error;
+    return !a.empty() && !b.empty() && fs::equivalent(a, b, error) && !error;
+}
+
 Document DocumentFor(const std::string& target, const fs::path& installed) {
     if (target.find("://") != std::string::npos) {
         return {target, {}};

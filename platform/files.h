@@ -38,6 +38,15 @@ struct Document {
 };
 Document DocumentFor(const std::string& target, const std::filesystem::path& installed);
 
+// Whether two paths name the same folder, however spelled (relative, with
+// "." or "..", through a link); false when either is not there.
+bool SameFolder(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// What a login start says it is: the autostart entry's comment, the Startup
+// shortcut's description.
+inline constexpr const char* kLoginStartText =
+    "Starts Selvantora's bells, minimised, when you log in";
+
 // Names of the ordinary files of the current directory whose names match the
 // pattern, ignoring case. Directories and other entries are left out.
 std::vector<std::string> ListFiles(std::string_view pattern);

@@ -113,3 +113,17 @@ TEST(DocumentFor, TheFoldersPageElseTheInstalledOneElseNothing) {
     platform::SetCurrentDirectory(was);
     fs::remove_all(top);
 }
+
+// Start at login is for this folder however its path was spelled.
+TEST(SameFolder, HoweverSpelledButOnlyWhenThere) {
+    namespace fs = std::filesystem;
+    const fs::path top = fs::path(testing::TempDir()) / "selvantora-same-folder";
+    fs::remove_all(top);
+    fs::create_directories(top / "My Bells");
+    fs::create_directories(top / "other");
+    EXPECT_TRUE(platform::SameFolder(top / "My Bells", top / "other/../My Bells/."));
+    EXPECT_FALSE(platform::SameFolder(top / "My Bells", top / "other"));
+    EXPECT_FALSE(platform::SameFolder(top / "gone", top / "gone"));
+    EXPECT_FALSE(platform::SameFolder({}, {}));
+    fs::remove_all(top);
+}

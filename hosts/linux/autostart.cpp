@@ -6,6 +6,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/files.h"
 #include "platform/text.h"
 
 namespace linuxhost {
@@ -115,8 +116,7 @@ bool StartsAtLoginIn(const std::filesystem::path& entry, const std::filesystem::
             off = true;
         }
     }
-    std::error_code error;  // the same folder however spelled
-    return !off && !path.empty() && std::filesystem::equivalent(path, folder, error);
+    return !off && platform::SameFolder(path, folder);
 }
 
 std::string QuoteExecArgument(const std::string& argument) {
@@ -145,8 +145,9 @@ bool WriteAutostartEntry(const std::filesystem::path& entry, const std::string& 
     text << "[Desktop Entry]\n"
             "Type=Application\n"
             "Name=Selvantora\n"
-            "Comment=Starts Selvantora's bells, minimised, when you log in\n"
-            "Icon=org.selvantora.Selvantora\n"
+            "Comment="
+         << platform::kLoginStartText << "\n"
+         << "Icon=org.selvantora.Selvantora\n"
             "TryExec="
          << Escape(program) << "\n"
          << "Exec=" << Escape(QuoteExecArgument(program) + " --minimized") << "\n"

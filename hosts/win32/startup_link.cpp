@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/files.h"
+
 namespace win32host {
 
 namespace {
@@ -55,13 +57,13 @@ bool StartsAtLogin() {
     Released<IShellLinkW> link;
     Released<IPersistFile> file;
     wchar_t folder[MAX_PATH] = {};
-    std::error_code error;  // the same folder however spelled
+    std::error_code error;
     return SUCCEEDED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
                                         IID_IShellLinkW, reinterpret_cast<void**>(&link.p))) &&
            SUCCEEDED(link.p->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file.p))) &&
            SUCCEEDED(file.p->Load(path.c_str(), STGM_READ)) &&
            SUCCEEDED(link.p->GetWorkingDirectory(folder, MAX_PATH)) &&
-           std::filesystem::equivalent(folder, std::filesystem::current_path(error), error);
+           platform::SameFolder(folder, std::filesystem::current_path(error));
 }
 
 bool SetStartAtLogin(bool on) {
@@ -85,7 +87,7 @@ bool SetStartAtLogin(bool on) {
                                         IID_IShellLinkW, reinterpret_cast<void**>(&link.p))) &&
            SUCCEEDED(link.p->SetPath(program)) && SUCCEEDED(link.p->SetWorkingDirectory(here)) &&
            SUCCEEDED(link.p->SetShowCmd(SW_SHOWMINNOACTIVE)) &&
-           SUCCEEDED(link.p->SetDescription(L"Starts Selvantora's bells, minimised")) &&
+           SUCCEEDED(link.p->SetDescription(Wide(platform::kLoginStartText).c_str())) &&
            SUCCEEDED(link.p->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file.p))) &&
            SUCCEEDED(file.p->Save(path.c_str(), TRUE));
 }
