@@ -28,8 +28,14 @@ class SoundLifetime {
     void Readied(Clock::time_point now) { readyUntil_ = now + kReadied; }
     void Held(bool on) { held_ = on; }
     bool Holding() const { return held_; }
-    // The sound now playing is heard until `end` (now, or earlier, when none).
-    void Heard(Clock::time_point end) { soundEnd_ = end; }
+    // At `now` the sound playing is still heard for `left`: when nothing is
+    // (left is 0) the last sound's end stands, so looking again never moves
+    // its tail.
+    void Heard(Clock::time_point now, std::chrono::milliseconds left) {
+        if (left.count() > 0) {
+            soundEnd_ = now + left;
+        }
+    }
 
     // What to do at `now`; `asleep` while the program sleeps between strikes.
     Step At(Clock::time_point now, bool asleep) const;

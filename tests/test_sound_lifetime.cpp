@@ -26,7 +26,7 @@ TEST_P(SoundKept, UntilTheBellAndItsTailAreOver) {
     SoundLifetime life;
     life.Readied(kStart);
     life.Held(c.held);
-    life.Heard(kStart + c.soundUntil);
+    life.Heard(kStart, c.soundUntil);
     EXPECT_EQ(life.At(kStart + c.lastWait, false), Step::Wait);
     EXPECT_EQ(life.NextLook(kStart + c.lastWait, false), kStart + c.lastWait + 1ms);
     EXPECT_EQ(life.At(kStart + c.lastWait + 1ms, false), c.then);
@@ -46,14 +46,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, SoundKept,
 
 TEST(SoundLifetime, NeverLetGoBetweenTheEndBellsStrikes) {
     SoundLifetime life;
-    life.Heard(kStart + 1000ms);
+    life.Heard(kStart, 1000ms);
     // Long past the tail, but asleep between strikes: looked at again later,
     // never at once (the loop would spin).
     const auto late = kStart + 60s;
     EXPECT_EQ(life.At(late, true), Step::Wait);
     EXPECT_EQ(life.NextLook(late, true), late + SoundLifetime::kTail);
     // Awake again, the next strike heard: kept for it and its tail.
-    life.Heard(late + 20s);
+    life.Heard(late, 20s);
     EXPECT_EQ(life.At(late + 21s, false), Step::Wait);
     EXPECT_EQ(life.At(late + 22s, false), Step::LetGo);
     // Let go of the hold: the whole path goes.
@@ -61,6 +61,19 @@ TEST(SoundLifetime, NeverLetGoBetweenTheEndBellsStrikes) {
     EXPECT_EQ(life.At(late + 22s, false), Step::CloseStream);
     life.Held(false);
     EXPECT_EQ(life.At(late + 22s, false), Step::LetGo);
+}
+
+// Looked at again and again once the sound is over, the tail is still the
+// last sound's: the path goes two seconds after it, not two after each look.
+TEST(SoundLifetime, LookingAgainNeverMovesTheTail) {
+    SoundLifetime life;
+    life.Heard(kStart, 1000ms);
+    for (auto at = kStart + 1000ms; at < kStart + 3000ms; at += 500ms) {
+        life.Heard(at, 0ms);
+        EXPECT_EQ(life.At(at, false), Step::Wait);
+    }
+    life.Heard(kStart + 3000ms, 0ms);
+    EXPECT_EQ(life.At(kStart + 3000ms, false), Step::LetGo);
 }
 
 }  // namespace

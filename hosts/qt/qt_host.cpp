@@ -87,7 +87,7 @@ QtHost::QtHost()
     soundLook_.setSingleShot(true);
     connect(&soundLook_, &QTimer::timeout, this, [this] {
         const auto now = std::chrono::steady_clock::now();
-        soundLife_.Heard(now + bells_.Remaining());
+        soundLife_.Heard(now, bells_.Remaining());
         switch (soundLife_.At(now, blocked_)) {
             case platform::SoundLifetime::Step::Wait:
                 LookAtSoundLater();
@@ -395,7 +395,7 @@ void QtHost::HoldSound(bool on) {
 
 void QtHost::LookAtSoundLater() {
     const auto now = std::chrono::steady_clock::now();
-    soundLife_.Heard(now + bells_.Remaining());
+    soundLife_.Heard(now, bells_.Remaining());
     const auto wait =
         std::chrono::ceil<std::chrono::milliseconds>(soundLife_.NextLook(now, blocked_) - now);
     soundLook_.start(static_cast<int>(std::min<long long>(wait.count(), INT_MAX)));
