@@ -15,82 +15,21 @@ file the close wrote, byte for byte, and a new start there must read them:
 closed at once, it writes the same bytes again. Takes about a minute.
 """
 import os
-import shutil
-import signal
 import subprocess
 import sys
-import tempfile
 import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from checks import Check, Session  # noqa: E402
 
 PROGRAM = os.path.abspath(sys.argv[1])
 TITLE = "Selvantora Meditation Timer"
 OPTIONS = "Selvantora Options"
-work = tempfile.mkdtemp(prefix="display-end-")
-children = []
-failures = []
-
-
-def expect(ok, text):
-    print(("ok:   " if ok else "FAIL: ") + text, flush=True)
-    if not ok:
-        failures.append(text)
-
-
-def give_up(text):
-    expect(False, text)
-    finish()
-
-
-def finish():
-    for proc in reversed(children):
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
-    shutil.rmtree(work, ignore_errors=True)
-    print("%d failed" % len(failures) if failures else "every end kept the settings")
-    sys.exit(1 if failures else 0)
-
-
-def start(command, **kwargs):
-    # Ended with this check, even should it be killed outright.
-    try:
-        proc = subprocess.Popen(command, preexec_fn=lambda: os.setpgid(0, 0) or _pdeathsig(),
-                                **kwargs)
-    except OSError as error:
-        give_up("%s cannot start: %s" % (command[0], error.strerror))
-    children.append(proc)
-    return proc
-
-
-def _pdeathsig():
-    import ctypes
-    ctypes.CDLL(None).prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
-
-
-def wait_for(test, seconds, what):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        if test():
-            return
-        time.sleep(0.05)
-    give_up(what)
-
-
-def xvfb():
-    """A virtual display of its own; returns the process and its name."""
-    read, write = os.pipe()
-    proc = start(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24",
-                  "-nolisten", "tcp", "-noreset"], pass_fds=(write,),
-                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write)
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(read, 16)
-        if not chunk:
-            give_up("Xvfb did not start")
-        number += chunk
-    os.close(read)
-    return proc, ":" + number.decode().strip()
+check = Check("display end check")
+expect, give_up, start, wait_for = check.expect, check.give_up, check.start, check.wait_for
+# A work folder and a runtime folder; each desktop below brings its own display.
+session = Session(check, display=False, sound=False, bus=False, window_manager=False)
+work = session.__enter__().work
 
 
 def xdotool(display, *args):
@@ -129,7 +68,7 @@ class X11:
     name = "the X server"
 
     def __init__(self):
-        self.server, self.display = xvfb()
+        self.server, self.display = session.new_display()
         self.wm = start(["openbox"], env=dict(os.environ, DISPLAY=self.display),
                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         time.sleep(1)
@@ -154,7 +93,7 @@ class Wayland:
     name = "the Wayland compositor"
 
     def __init__(self, number):
-        self.server, self.display = xvfb()
+        self.server, self.display = session.new_display()
         self.socket = "display-end-%d" % number
         ini = os.path.join(work, "weston.ini")
         with open(ini, "w") as f:
@@ -225,8 +164,6 @@ def run(desktop, folder, change=True, end_by_escape=True):
 
 
 def main():
-    os.environ["XDG_RUNTIME_DIR"] = os.path.join(work, "runtime")
-    os.makedirs(os.environ["XDG_RUNTIME_DIR"], mode=0o700)
     os.environ.pop("DBUS_SESSION_BUS_ADDRESS", None)
     os.environ.pop("SESSION_MANAGER", None)  # no session manager to ask for a save
 
@@ -259,7 +196,7 @@ def main():
         again.server.terminate()
         expect(read_file(folder) == closed, "started again, it shows them: closed, it writes "
                "them back")
-    finish()
+    check.finish()
 
 
 if __name__ == "__main__":
