@@ -36,12 +36,18 @@ desktop_prepare() {
     export CHECK_PROGRAM
 }
 
+# desktop_quote TEXT: TEXT as a pattern for pgrep that matches it as written
+# (a build folder such as plain-g++ holds pattern characters).
+desktop_quote() {
+    printf '%s' "$1" | sed 's/[][\\.*^$+?(){}|]/\\&/g'
+}
+
 # desktop_kill_strays PROGRAM: kills what runs PROGRAM (or its bell process)
 # in this check's folders, such as a copy the session started that is no
 # child of ours; never a copy another check runs side by side.
 desktop_kill_strays() {
     local pid
-    for pid in $(pgrep -f "^$1" || true); do
+    for pid in $(pgrep -f "^$(desktop_quote "$1")" || true); do
         case "$(readlink "/proc/$pid/cwd" 2>/dev/null)" in
             "$DESKTOP_WORK"/*) kill -KILL "$pid" 2>/dev/null || true ;;
         esac
