@@ -4,8 +4,6 @@ scripts/end-bell-check, which builds what it needs and runs this):
 
     end_bell_check.py PROGRAM ARTIFACTS
 """
-import array
-import math
 import os
 import signal
 import struct
@@ -17,7 +15,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from checks import Check, Session  # noqa: E402
 from checks.desktop import (controls, main_window, pixels, probe, screenshot, until,  # noqa: E402
                             xdotool)
-from checks.sound import RATE, Recording  # noqa: E402
+from checks.sound import Recording, strike_wav  # noqa: E402
 
 PROGRAM, artifacts = sys.argv[1:3]
 PROBE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "window_probe.py")
@@ -46,14 +44,8 @@ bus.get_object("org.freedesktop.portal.Desktop", "/org/freedesktop/portal/deskto
 # starts after silence and is heard as it starts.
 folder = os.path.join(work, "folder")
 os.makedirs(folder)
-strike = array.array("h", [0] * int(RATE * 0.03))
-for i in range(len(strike)):
-    ramp = min(1.0, i / 144, (len(strike) - i) / 144)
-    strike[i] = int(16000 * ramp * math.sin(2 * math.pi * 1000 * i / RATE))
 with open(os.path.join(folder, "bowl.wav"), "wb") as f:
-    f.write(b"RIFF" + struct.pack("<I", 36 + len(strike) * 2) + b"WAVEfmt " +
-            struct.pack("<IHHIIHH", 16, 1, 1, RATE, RATE * 2, 2, 16) + b"data" +
-            struct.pack("<I", len(strike) * 2) + strike.tobytes())
+    f.write(strike_wav())
 name = lambda t: bytes([len(t)]) + t.encode()  # noqa: E731
 with open(os.path.join(folder, "selvantora.2sx"), "wb") as f:
     f.write(struct.pack("<H5i6i", 3, 3, 0, 13, 0, 1, 0, 2, 3, 0, 0, 0) +

@@ -4,9 +4,7 @@ scripts/late-tick-check, which builds what it needs and runs this):
 
     late_tick_check.py PROGRAM WALL_CLOCK_PRELOAD
 """
-import array
 import datetime
-import math
 import os
 import signal
 import struct
@@ -16,7 +14,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from checks import Check, Session  # noqa: E402
-from checks.sound import RATE, Recording  # noqa: E402
+from checks.desktop import main_window  # noqa: E402
+from checks.sound import RATE, Recording, strike_wav  # noqa: E402
 from wall_clock import set_offset  # noqa: E402
 
 PROGRAM, shift_lib = sys.argv[1:3]
@@ -52,13 +51,7 @@ def reads(t):
 
 # A 30 ms strike for the meditation, so the quarter bell 0.15 s after the
 # end bell's last strike starts after silence; the quarter bell is the chime.
-strike = array.array("h", [0] * int(RATE * 0.03))
-for i in range(len(strike)):
-    ramp = min(1.0, i / 144, (len(strike) - i) / 144)
-    strike[i] = int(16000 * ramp * math.sin(2 * math.pi * 1000 * i / RATE))
-strike_wav = (b"RIFF" + struct.pack("<I", 36 + len(strike) * 2) + b"WAVEfmt " +
-              struct.pack("<IHHIIHH", 16, 1, 1, RATE, RATE * 2, 2, 16) + b"data" +
-              struct.pack("<I", len(strike) * 2) + strike.tobytes())
+strike_wav = strike_wav()
 # Custom meditation 2 minutes, selected, no delay, its sound the first in the
 # list (bowl.wav); clock bells on, each the chime.
 name = lambda t: bytes([len(t)]) + t.encode()
@@ -101,17 +94,7 @@ for state in STATES:
 cover = None
 try:
     for c in copies:
-        for _ in range(600):
-            found = run("xdotool", "search", "--all", "--onlyvisible", "--pid", str(c.proc.pid),
-                        "--name", "^Selvantora Meditation Timer$", display=c.display).stdout.split()
-            if found:
-                c.window = found[0]
-                break
-            if c.proc.poll() is not None:
-                give_up("%s: the program ended before its window showed" % c.name)
-            time.sleep(0.05)
-        else:
-            give_up("%s: no window" % c.name)
+        c.window = main_window(check, c.proc, display=c.display)
     # The visible side by side, none wholly covered by another.
     for i, c in enumerate(x for x in copies if x.state == "visible"):
         run("xdotool", "windowmove", "--sync", c.window, str(i * 640), "0")

@@ -4,9 +4,7 @@ scripts/quiet-check, which builds what it needs and runs this):
 
     quiet_check.py PROGRAM WALL_CLOCK_PRELOAD
 """
-import array
 import datetime
-import math
 import os
 import struct
 import subprocess
@@ -15,7 +13,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from checks import Check, Session  # noqa: E402
-from checks.sound import RATE, Recording  # noqa: E402
+from checks.desktop import main_window  # noqa: E402
+from checks.sound import RATE, Recording, strike_wav  # noqa: E402
 from wall_clock import set_offset  # noqa: E402
 
 program, shift_lib = sys.argv[1:3]
@@ -50,13 +49,7 @@ def settings(quiet):
     return data + (struct.pack("<i", 1) if quiet else b"")
 
 
-strike = array.array("h", [0] * int(RATE * 0.03))
-for i in range(len(strike)):
-    ramp = min(1.0, i / 144, (len(strike) - i) / 144)
-    strike[i] = int(16000 * ramp * math.sin(2 * math.pi * 1000 * i / RATE))
-strike_wav = (b"RIFF" + struct.pack("<I", 36 + len(strike) * 2) + b"WAVEfmt " +
-              struct.pack("<IHHIIHH", 16, 1, 1, RATE, RATE * 2, 2, 16) + b"data" +
-              struct.pack("<I", len(strike) * 2) + strike.tobytes())
+strike_wav = strike_wav()
 
 
 now = datetime.datetime.now()
@@ -97,17 +90,7 @@ for label, quiet in (("on", True), ("off", False)):
     copies[label] = c
 
 for c in copies.values():
-    for _ in range(600):
-        found = subprocess.run(["xdotool", "search", "--all", "--pid", str(c.proc.pid), "--name",
-                                "^%s" % TITLE], capture_output=True, text=True).stdout.split()
-        if found:
-            c.window = found[0]
-            break
-        if c.proc.poll() is not None:
-            give_up("%s: the program ended before its window showed" % c.label)
-        time.sleep(0.05)
-    else:
-        give_up("%s: no window" % c.label)
+    c.window = main_window(check, c.proc)
 subprocess.run(["xdotool", "windowmove", "--sync", copies["off"].window, "640", "0"])
 time.sleep(1)
 

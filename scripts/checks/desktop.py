@@ -11,8 +11,10 @@ _PROBE = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))
                       "window_probe.py")
 
 
-def xdotool(*args):
-    return subprocess.run(["xdotool", *args], capture_output=True, text=True).stdout.strip()
+def xdotool(*args, display=None):
+    env = dict(os.environ, DISPLAY=display) if display else None
+    return subprocess.run(["xdotool", *args], capture_output=True, text=True,
+                          env=env).stdout.strip()
 
 
 def probe(*args):
@@ -21,11 +23,12 @@ def probe(*args):
                           text=True).stdout
 
 
-def main_window(check, proc, title=TITLE):
-    """The program's main window once it shows; gives up if it ends first."""
-    for _ in range(400):
+def main_window(check, proc, title=TITLE, display=None):
+    """The program's main window once it shows (on `display`, else the
+    session's); gives up if the program ends first."""
+    for _ in range(600):
         found = xdotool("search", "--all", "--onlyvisible", "--pid", str(proc.pid), "--name",
-                        "^%s$" % title).split()
+                        "^%s$" % title, display=display).split()
         if found:
             return found[0]
         if proc.poll() is not None:

@@ -1,7 +1,9 @@
 """The one onset detector of the checks: a PulseAudio sink's monitor, and the
 wall-clock moments sounds start in it, as they come."""
 import array
+import math
 import signal
+import struct
 import subprocess
 import threading
 import time
@@ -9,6 +11,18 @@ import time
 from checks import _die_with_parent
 
 RATE = 48000
+
+
+def strike_wav():
+    """A 30 ms strike as a WAVE file's bytes: a bell that starts after
+    silence and is over at once, so each strike is heard as it starts."""
+    strike = array.array("h", [0] * int(RATE * 0.03))
+    for i in range(len(strike)):
+        ramp = min(1.0, i / 144, (len(strike) - i) / 144)
+        strike[i] = int(16000 * ramp * math.sin(2 * math.pi * 1000 * i / RATE))
+    return (b"RIFF" + struct.pack("<I", 36 + len(strike) * 2) + b"WAVEfmt " +
+            struct.pack("<IHHIIHH", 16, 1, 1, RATE, RATE * 2, 2, 16) + b"data" +
+            struct.pack("<I", len(strike) * 2) + strike.tobytes())
 
 
 class Recording:
