@@ -2,8 +2,8 @@
 // not to be disturbed.
 #include <fstream>
 
-#include "platform/busy_rules.h"
 #include "main_window_fixture.h"
+#include "platform/busy_rules.h"
 #include "platform/runtime.h"
 #include "settings/archive.h"
 

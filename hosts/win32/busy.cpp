@@ -2,8 +2,8 @@
 
 #include <iterator>
 
-#include "platform/busy_rules.h"
 #include "hosts/win32/win32.h"
+#include "platform/busy_rules.h"
 
 namespace win32host {
 
